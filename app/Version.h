@@ -1,0 +1,5 @@
+#pragma once
+
+namespace velmora {
+const char* VersionText();
+}

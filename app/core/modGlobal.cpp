@@ -1,0 +1,150 @@
+#include "app/core/modGlobal.h"
+
+#include "platform/api/Services.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+std::string debugLogPath;
+std::string tempFolder;
+std::mt19937 randomEngine;
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+} // namespace
+
+const std::string& DebugLogPath() { return debugLogPath; }
+void SetDebugLogPath(const std::string& path) { debugLogPath = path; }
+
+const std::string& TempFolder() { return tempFolder; }
+void SetTempFolder(const std::string& path) { tempFolder = path; }
+
+std::string DefaultTempFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/')
+        return std::string(runtime) + "/velmora";
+    return "/tmp/velmora-" + std::to_string(static_cast<unsigned long>(::getuid()));
+}
+
+void WriteDebugLog(const std::string& message) {
+    if (debugLogPath.empty())
+        return;
+    // Opened and closed for every line so that the log survives a crash.
+    std::ofstream log(debugLogPath, std::ios::binary | std::ios::app);
+    if (!log)
+        return;
+    log << static_cast<std::uint32_t>(Services().clock->TickCount()) << '\t' << message << "\r\n";
+}
+
+void QuitWithMessage(const std::string& text) { throw QuitRequest(text); }
+
+void ReportQuit(const QuitRequest& quit) {
+    WriteDebugLog(std::string("QUIT: ") + quit.what());
+    Services().messages->ShowMessage("ERROR", std::string(quit.what()) + "\r\n\r\nUnloading...",
+                                     MessageIcon::Error);
+}
+
+void VerifyTempFolder() {
+    // A shared, world-writable folder would let another user plant or delete
+    // files: use a private one and refuse anything else under that name.
+    struct stat info {};
+    if (::lstat(tempFolder.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            QuitWithMessage("VerifyTempFolder: " + SystemErrorText(errno));
+        if (::mkdir(tempFolder.c_str(), 0700) != 0)
+            QuitWithMessage("VerifyTempFolder: " + SystemErrorText(errno));
+        if (::lstat(tempFolder.c_str(), &info) != 0)
+            QuitWithMessage("VerifyTempFolder: " + SystemErrorText(errno));
+    }
+    if (!S_ISDIR(info.st_mode))
+        QuitWithMessage("VerifyTempFolder: " + tempFolder + " is not a folder");
+    if (info.st_uid != ::getuid())
+        QuitWithMessage("VerifyTempFolder: " + tempFolder + " belongs to another user");
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        QuitWithMessage("VerifyTempFolder: " + tempFolder + " is writable by other users");
+}
+
+void ClearTempFolder() {
+    std::error_code error;
+    std::filesystem::directory_iterator it(tempFolder, error);
+    if (error)
+        return;
+    for (const auto& entry : it) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) || entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored); // a file in use stays
+    }
+}
+
+std::int32_t ReadFileBytes(std::FILE* file, int count, long position) {
+    if (position > 0 && std::fseek(file, position - 1, SEEK_SET) != 0)
+        QuitWithMessage("ReadFileBytes: " + SystemErrorText(errno));
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    const int n = count < 1 ? 1 : (count > 4 ? 4 : count);
+    if (std::fread(bytes, 1, static_cast<std::size_t>(n), file) != static_cast<std::size_t>(n)) {
+        const int error = std::ferror(file) ? errno : 0;
+        QuitWithMessage("ReadFileBytes: " +
+                        (error != 0 ? SystemErrorText(error) : std::string("Input past end of file")));
+    }
+    std::uint32_t value = 0;
+    for (int i = n - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return static_cast<std::int32_t>(value);
+}
+
+bool FileHasData(const std::string& path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size > 0;
+}
+
+std::string FileNameFromPath(const std::string& path, bool keepExtension) {
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!keepExtension) {
+        const auto dot = name.find_last_of('.');
+        if (dot != std::string::npos)
+            name.erase(dot);
+    }
+    return name;
+}
+
+double RandomFraction() {
+    // 32 random bits over 2^32: uniform in [0, 1), never 1.
+    return static_cast<double>(randomEngine()) / 4294967296.0;
+}
+
+int RandomByte() {
+    return static_cast<int>(std::floor(256.0 * RandomFraction()));
+}
+
+void ResetRandom() { randomEngine.seed(std::mt19937::default_seed); }
+
+float SafeAtan(float y, float x) {
+    if (x == 0.0f)
+        return 3.14159f / 2.0f;
+    return static_cast<float>(std::atan(static_cast<double>(y) / static_cast<double>(x)));
+}
+
+float VectorAngle(float y, float x) {
+    float a = std::fabs(SafeAtan(y, x));
+    if (x < 0.0f)
+        a = 3.14159f - a;
+    if (y < 0.0f)
+        a = -a;
+    return a;
+}
+
+} // namespace velmora

@@ -1,0 +1,15 @@
+# Warnings are errors everywhere in the project's own code.
+add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wshadow -Wno-unused-parameter)
+if(VELMORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# velmora_library(NAME SOURCES a.cpp ... DEPENDS lib ...): one static library
+# per subsystem folder, with the project root as include root.
+function(velmora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()

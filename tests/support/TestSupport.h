@@ -1,0 +1,39 @@
+// Helpers shared by the test programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace velmora::test {
+
+// The folder of a real data set under the shared game data (for example
+// "wolf3d-shareware-1.4"), or empty when it is not on this machine.
+// VELMORA_GAMEDATA overrides the shared folder.
+std::string GameDataFolder(const std::string& set);
+
+// A fresh folder under the system temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+} // namespace velmora::test
+
+// Skips the current test when a real data set is missing.
+#define VELMORA_REQUIRE_GAMEDATA(var, set)                                                          \
+    const std::string var = ::velmora::test::GameDataFolder(set);                                   \
+    if (var.empty())                                                                                \
+    GTEST_SKIP() << "data set " << (set) << " not found"

@@ -1,0 +1,2 @@
+#include "tonemill/tonemill.h"
+// The chip model and the conversion exports arrive here.
