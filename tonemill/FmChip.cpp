@@ -477,6 +477,8 @@ int StartOPL() {
     return 1;
 }
 
+FmChip* ChipAt(int chip) { return chip < chipTable.count ? chipTable.chips[chip] : nullptr; }
+
 std::int32_t WriteRegister(int chip, int reg, int value) {
     return WriteRegister(*chipTable.chips[chip], reg, value);
 }

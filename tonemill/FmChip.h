@@ -171,6 +171,8 @@ inline constexpr std::int32_t kOutputRate = 44100;
 std::int32_t CreateChips(int count, std::int32_t clock, std::int32_t rate);
 // 1 when the chips are available; 0 after warning "Unable to create virtual OPL!".
 int StartOPL();
+// The chip record, or nullptr before CreateChips.
+FmChip* ChipAt(int chip);
 std::int32_t WriteRegister(int chip, int reg, int value);
 void ClearRegisters(int chip);
 void GenerateSamples(int chip, std::uint8_t* destination, int count);
