@@ -83,7 +83,6 @@ struct DirectXState {
     std::array<std::array<float, 4>, 2> clearColourValues{};
     std::array<int, 2> flatTextures{-1, -1};
     std::uint32_t ambient = 0x00FFFFFF;
-    std::uint32_t spriteColourKey = 0;
 
     std::array<WorldVertex, 4> worldQuad{};
     std::array<ScreenVertex, 4> overlayQuad{};
@@ -694,8 +693,6 @@ void SetAmbient(std::uint32_t colour) {
 }
 
 std::uint32_t Ambient() { return dx.ambient; }
-void SetSpriteColourKey(std::uint32_t colour) { dx.spriteColourKey = colour; }
-std::uint32_t SpriteColourKey() { return dx.spriteColourKey; }
 
 void ResizeWallSpriteTextures(int count) {
     Flush();

@@ -158,10 +158,6 @@ const std::array<int, 2>& FlatTextures();
 void SetAmbient(std::uint32_t colour);
 std::uint32_t Ambient();
 
-// Colour (0xAARRGGBB) made transparent when sprite textures are built.
-void SetSpriteColourKey(std::uint32_t colour);
-std::uint32_t SpriteColourKey();
-
 // Textures of walls and sprites by page (or chunk) number.
 void ResizeWallSpriteTextures(int count);
 int WallSpriteTextureCount();

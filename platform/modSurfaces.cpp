@@ -137,12 +137,12 @@ void ViewCentre320(int& cx, int& cy) {
 }
 
 std::unique_ptr<DeviceTexture> MakeTexture(std::span<const std::uint8_t> pixels, int width,
-                                           int height, bool sprite, const PaletteColours& palette) {
+                                           int height, std::uint32_t colourKey,
+                                           const PaletteColours& palette) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    const std::uint32_t key = sprite ? SpriteColourKey() : 0;
     return CreateDeviceTexture(width, height,
-                               IndexedToBgra(pixels, width, height, width, palette, key));
+                               IndexedToBgra(pixels, width, height, width, palette, colourKey));
 }
 
 std::vector<std::uint8_t> PadTo64(std::span<const std::uint8_t> pixels, int& width, int height) {

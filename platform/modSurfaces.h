@@ -76,9 +76,11 @@ void CopyPicture(const PictureEntry& entry);
 // Centre of ViewPort3D in design units.
 void ViewCentre320(int& cx, int& cy);
 
-// A texture of the 3D view; sprites use SpriteColourKey.
+// A texture of the 3D view. Sprites pass the sprite colour key (0xAARRGGBB;
+// 0 for walls: nothing transparent).
 std::unique_ptr<DeviceTexture> MakeTexture(std::span<const std::uint8_t> pixels, int width,
-                                           int height, bool sprite, const PaletteColours& palette);
+                                           int height, std::uint32_t colourKey,
+                                           const PaletteColours& palette);
 // Widens an EGA sprite-like image to 64 columns, centred, padding index 5.
 std::vector<std::uint8_t> PadTo64(std::span<const std::uint8_t> pixels, int& width, int height);
 // Horizontal runs of pixels other than index 5 over the entry's Pixels.
