@@ -679,6 +679,10 @@ void SetClearColours(std::uint32_t ceiling, std::uint32_t floor) {
     }
 }
 
+void SetTintedClearColours(std::uint32_t ceiling, std::uint32_t floor) {
+    dx.clearColours = {ceiling, floor};
+}
+
 const std::array<std::uint32_t, 2>& ClearColours() { return dx.clearColours; }
 const std::array<std::array<float, 4>, 2>& ClearColourValues() { return dx.clearColourValues; }
 void SetFlatTextures(int ceiling, int floor) { dx.flatTextures = {ceiling, floor}; }

@@ -146,8 +146,11 @@ const std::array<ScreenRect, 2>& ViewHalves();
 void SetViewport(const Viewport& viewport);
 const Viewport& CurrentViewport();
 
-// Ceiling and floor clear colours (0xAARRGGBB) and their float form.
+// Ceiling and floor clear colours (0xAARRGGBB) and their float form. Level
+// set-up sets both; a palette flash rewrites only the 32-bit colours, tinted
+// from the float form.
 void SetClearColours(std::uint32_t ceiling, std::uint32_t floor);
+void SetTintedClearColours(std::uint32_t ceiling, std::uint32_t floor);
 const std::array<std::uint32_t, 2>& ClearColours();
 const std::array<std::array<float, 4>, 2>& ClearColourValues();
 // Textured ceiling and floor: texture index or -1.

@@ -262,6 +262,8 @@ int ButtonOffset(Uint8 button) {
 // device queues, focus and close requests into the window state, and the
 // music buffer's notifications to their handler.
 void PumpEvents() {
+    if (kb.pollHook)
+        kb.pollHook();
     if (!kb.started)
         return;
     SDL_Event e;
@@ -379,9 +381,9 @@ void TakeMouseMove(float& x, float& y) {
 
 void SetPollHook(std::function<void()> hook) { kb.pollHook = std::move(hook); }
 
+void ProcessWindowEvents() { PumpEvents(); }
+
 void PollInput() {
-    if (kb.pollHook)
-        kb.pollHook();
     PumpEvents();
     InputState& in = kb.input;
     in.ButtonDownBefore = in.ButtonDown;
@@ -547,5 +549,33 @@ void ReleaseMouse() {
 }
 
 bool CloseRequested() { return kb.closeRequested; }
+
+void PushKeyEvent(int code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = 0;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(SdlFromScanCode(code));
+    SDL_PushEvent(&e);
+}
+
+void PushMouseMotion(int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+
+void PushMouseButton(int button, bool down) {
+    static const Uint8 buttons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    if (button < 0 || button > 2)
+        return;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = buttons[button];
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
 
 } // namespace velmora

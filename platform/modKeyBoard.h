@@ -97,7 +97,19 @@ void ReleaseMouse();
 // itself is refused, as the menus own quitting).
 bool CloseRequested();
 
-// Runs at the start of every PollInput (tests: scripted events, clock steps).
+// Lets the window system deliver its pending events without reading the
+// devices (long loops such as the fades).
+void ProcessWindowEvents();
+
+// Scripted input: real SDL events pushed into the window system's queue,
+// translated by the same pump as the keyboard's and mouse's own (tests,
+// demos). Code is a scan code; button 0..2.
+void PushKeyEvent(int code, bool down);
+void PushMouseMotion(int dx, int dy);
+void PushMouseButton(int button, bool down);
+
+// Runs each time the window's events are processed, before them (tests:
+// scripted events and clock steps, one call per pass of any loop).
 void SetPollHook(std::function<void()> hook);
 
 } // namespace velmora
