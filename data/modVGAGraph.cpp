@@ -381,23 +381,6 @@ bool LoadTileAtlas(int chunk, IndexedPicture& atlas) {
     });
 }
 
-bool LoadPaletteChunkColours(int chunk, PaletteColours& colours) {
-    return Guarded("LoadPaletteChunk: ", [&] {
-        std::vector<std::uint8_t> bytes;
-        LoadCachedChunk(chunk, bytes);
-        if (bytes.size() < colours.size())
-            throw DataError("Palette chunk " + std::to_string(chunk) + " is too short");
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            // Six-bit VGA values; anything larger does not fit a byte times 4.
-            if (bytes[i] > 63)
-                throw DataError("Palette value " + std::to_string(bytes[i]) + " is above 63");
-            colours[i] = static_cast<std::uint8_t>(bytes[i] * 4);
-        }
-        state.LastPaletteChunk = chunk;
-        return true;
-    });
-}
-
 bool LoadAreaNames(int chunk) {
     return Guarded("LoadAreaNames: ", [chunk] {
         std::vector<std::uint8_t> bytes;

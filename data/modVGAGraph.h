@@ -60,7 +60,6 @@ struct GraphicsState {
     std::vector<std::vector<std::uint8_t>> ChunkCache;
     std::vector<std::vector<std::uint8_t>> MaskCache; // EGA masked pictures, set bits = 15
     std::vector<std::string> AreaNames = std::vector<std::string>(kAreaNameCount);
-    int LastPaletteChunk = -1;
 };
 
 const GraphicsState& Graphics();
@@ -87,10 +86,8 @@ bool LoadVGAGRAPHMaskPicture(int chunk, IndexedPicture& picture);
 // 8 x 13 tiles); tile t sits at column t mod across, row t div across.
 bool LoadTileAtlas(int chunk, IndexedPicture& atlas);
 
-// A 768-byte palette chunk as 256 red, green, blue triples of 8-bit values
-// (the stored 6-bit values times 4); remembers the chunk.
-using PaletteColours = std::array<std::uint8_t, 768>;
-bool LoadPaletteChunkColours(int chunk, PaletteColours& colours);
+// Palette chunks: LoadCachedChunk gives the 768 bytes that render's
+// LoadPaletteChunk turns into the current palette.
 
 // Fills AreaNames from a text chunk of CR LF ended lines (from byte 2 on).
 bool LoadAreaNames(int chunk);

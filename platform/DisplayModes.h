@@ -1,0 +1,44 @@
+// The display's 32-bit screen sizes for the start-up window, and the way back
+// from a chosen entry's mode number to the size the graphics start uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// One display mode as the video driver lists it.
+struct DisplayModeInfo {
+    std::int32_t modeNumber = 0;
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+};
+
+// Two parallel lists: the entries' texts ("1024x768") and the mode number
+// each entry carries.
+struct GraphicModes {
+    std::vector<std::string> names;
+    std::vector<std::int32_t> numbers;
+};
+
+// Walks the modes in the order given and adds an entry whenever its text
+// differs from the previous entry's; a repeat of the same size replaces the
+// previous entry's mode number, so each size keeps its last mode.
+GraphicModes BuildGraphicModes(const std::vector<DisplayModeInfo>& modes);
+
+// The sizes offered when the video driver lists none (the offscreen driver):
+// 640x400 up to 1920x1080. Their mode numbers index this list.
+const std::vector<DisplayModeInfo>& FallbackDisplayModes();
+
+// The primary display's 32-bit modes, smallest first (the last entry is the
+// largest), or the fallback list when the driver offers no modes at all.
+// Stops the program when the driver offers modes but none of 32 bits.
+GraphicModes GetGraphicModes();
+
+// The size and refresh rate of the mode number an entry carries; false when
+// the number is unknown.
+bool LookupGraphicMode(std::int32_t modeNumber, DisplayModeInfo& mode);
+
+} // namespace velmora

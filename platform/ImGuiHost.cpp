@@ -1,0 +1,163 @@
+#include "platform/ImGuiHost.h"
+
+#include "app/core/modGlobal.h"
+#include "platform/SdlServices.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <filesystem>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <vector>
+
+#include <stb_image_write.h>
+
+namespace velmora {
+
+namespace {
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct ContextDeleter {
+    void operator()(void* context) const { SDL_GL_DeleteContext(context); }
+};
+
+// A sans-serif face when the system has one; ImGui's own font otherwise.
+void LoadFonts(ImGuiIO& io) {
+    const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+    for (const char* path : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error) &&
+            io.Fonts->AddFontFromFileTTF(path, 15.0f) != nullptr)
+            return;
+    }
+    io.Fonts->AddFontDefault();
+}
+
+} // namespace
+
+struct ImGuiHost::State {
+    SdlVideo video;
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    std::unique_ptr<void, ContextDeleter> context;
+    bool imguiStarted = false;
+    bool sdlBackend = false;
+    bool glBackend = false;
+    bool closeRequested = false;
+    int width = 0;
+    int height = 0;
+    std::function<void(ImGuiIO&)> inputHook;
+
+    ~State() {
+        if (glBackend)
+            ImGui_ImplOpenGL3_Shutdown();
+        if (sdlBackend)
+            ImGui_ImplSDL2_Shutdown();
+        if (imguiStarted)
+            ImGui::DestroyContext();
+    }
+};
+
+ImGuiHost::ImGuiHost(const std::string& title, int width, int height)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    if (!s.video.Ok())
+        QuitWithMessage("ImGuiHost: " + s.video.Error());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    s.window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!s.window)
+        QuitWithMessage("ImGuiHost: " + std::string(SDL_GetError()));
+    s.context.reset(SDL_GL_CreateContext(s.window.get()));
+    if (!s.context)
+        QuitWithMessage("ImGuiHost: " + std::string(SDL_GetError()));
+    SDL_GL_SetSwapInterval(1);
+    s.width = width;
+    s.height = height;
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    s.imguiStarted = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // no imgui.ini beside the program
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::StyleColorsLight();
+    LoadFonts(io);
+    s.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(s.window.get(), s.context.get());
+    s.glBackend = s.sdlBackend && ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!s.glBackend)
+        QuitWithMessage("ImGuiHost: the ImGui backends did not start");
+}
+
+ImGuiHost::~ImGuiHost() = default;
+
+bool ImGuiHost::PollEvents() {
+    State& s = *state_;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT)
+            s.closeRequested = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == SDL_GetWindowID(s.window.get()))
+            s.closeRequested = true;
+    }
+    return s.closeRequested;
+}
+
+bool ImGuiHost::CloseRequested() const { return state_->closeRequested; }
+
+void ImGuiHost::BeginFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    if (state_->inputHook)
+        state_->inputHook(ImGui::GetIO());
+    ImGui::NewFrame();
+}
+
+void ImGuiHost::Render() {
+    ImGui::Render();
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(state_->window.get(), &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool ImGuiHost::SaveScreenshot(const std::string& path) const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(state_->window.get(), &w, &h);
+    if (w <= 0 || h <= 0)
+        return false;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    // OpenGL's rows run bottom-up; PNG's top-down.
+    const int stride = w * 4;
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path.c_str(), w, h, 4, pixels.data(), stride) != 0;
+}
+
+void ImGuiHost::Present() { SDL_GL_SwapWindow(state_->window.get()); }
+
+void ImGuiHost::SetInputHook(std::function<void(ImGuiIO&)> hook) {
+    state_->inputHook = std::move(hook);
+}
+
+int ImGuiHost::Width() const { return state_->width; }
+int ImGuiHost::Height() const { return state_->height; }
+
+} // namespace velmora

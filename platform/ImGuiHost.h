@@ -1,0 +1,48 @@
+// A small SDL window with an OpenGL 3.3 core context running Dear ImGui: the
+// host of the start-up window. The caller draws with ImGui between
+// BeginFrame and Render; tests and the screenshot option read the frame back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct ImGuiIO;
+
+namespace velmora {
+
+class ImGuiHost {
+public:
+    // Opens a fixed-size window centred on the screen. A window or context
+    // that cannot be made stops the program with the reason.
+    ImGuiHost(const std::string& title, int width, int height);
+    ~ImGuiHost();
+    ImGuiHost(const ImGuiHost&) = delete;
+    ImGuiHost& operator=(const ImGuiHost&) = delete;
+
+    // Handles the pending window events; true once the user asked to close.
+    bool PollEvents();
+    bool CloseRequested() const;
+
+    // Starts an ImGui frame. The input hook, when set, runs after the
+    // backend has read SDL's input and before ImGui sees it, so tests can
+    // move the mouse and press buttons headless.
+    void BeginFrame();
+    // Draws the frame into the back buffer.
+    void Render();
+    // Writes the back buffer, as Render left it, to a PNG file.
+    bool SaveScreenshot(const std::string& path) const;
+    // Shows the back buffer.
+    void Present();
+
+    void SetInputHook(std::function<void(ImGuiIO&)> hook);
+
+    int Width() const;
+    int Height() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace velmora

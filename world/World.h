@@ -1,0 +1,95 @@
+// The live world of one level: the grids, doors, push wall, static objects,
+// areas and the player, with the services the world calls out to (sound,
+// status bar, actors, pick-ups) that other subsystems provide.
+#pragma once
+
+#include "world/modAreas.h"
+#include "world/modDoors.h"
+#include "world/modMap.h"
+#include "world/modPlayer.h"
+#include "world/modPushWall.h"
+#include "world/modStaticObjects.h"
+
+namespace velmora {
+
+struct GameDefinition;
+
+// Status-bar items the world asks to redraw.
+enum class StatusItem { Face, Health, Lives, Score, Keys, Weapon, Ammo, Gems, Scrolls, Bolts, Nukes, Potions, Compass, TimeStop, All };
+
+// Sound roles (st_ values) the world plays.
+enum SoundRole : int {
+    st_pushwall = 0,
+    st_leveldone = 1,
+    st_closedoor = 2,
+    st_opendoor = 3,
+    st_noway = 9,
+    st_donothing = 10,
+    st_1up = 11,
+    st_playerdeath = 12,
+    st_hitwall = 17,
+};
+
+// Everything the world calls that lives in other subsystems. Each default
+// does nothing, so the world runs alone in tests and before those
+// subsystems exist.
+class WorldServices {
+public:
+    virtual ~WorldServices() = default;
+    // Sound effects by role.
+    virtual void PlaySound(int role) {}
+    virtual void PlaySoundAtTile(int role, int x, int y) {}
+    virtual bool AnySoundPlaying() { return false; }
+    virtual bool IsSoundPlaying(int role) { return false; }
+    virtual void WaitSoundDone() {}
+    // Status bar and palette.
+    virtual void RedrawStatus(StatusItem item) {}
+    virtual void StartDamageFlash(int points) {}
+    virtual void ShowAreaName() {}
+    virtual void ClearFlashes() {}
+    virtual void ClearKeys() {}
+    virtual void WaitTics(int tics) {}
+    // Game over: the death screen, when the game has one.
+    virtual void ShowDeathScreen(World& world) {}
+    // Pick-ups: applies the effect of static slot's object.
+    virtual void GetBonus(World& world, int slot) {}
+    // Actors: the position of live actor n and whether it can be shot.
+    virtual bool ActorPosition(int actor, float& x, float& y) { return false; }
+    virtual bool ActorShootable(int actor) { return false; }
+    virtual void SpawnVictoryRun(World& world) {}
+    // Catacomb games' gates and key walls.
+    virtual bool GateTest(World& world, int cell) { return false; }
+    virtual void RemoveSpecialWall(World& world, int cell, int wallFlag, int key) {}
+    // One step of a sequence that runs outside the play loop (the death
+    // turn): let the window process messages, measure the frame and return
+    // its milliseconds.
+    virtual int NextFrame() { return 0; }
+    virtual void DrawFrame(World& world) {}
+};
+
+struct World {
+    const GameDefinition* definition = nullptr;
+    int gameType = 0;
+    bool egaDataSet = false;
+    bool loadedGame = false;
+
+    LevelMap map;
+    LevelCounters counters;
+    DoorTable doors;
+    PushWallState pushWall;
+    StaticTable statics;
+    AreaTable areas;
+    Player player;
+    PlayerInput input;
+    int playState = kPlaying;
+    int oldScore = 0;
+    // Set by the pick-up code when the player stands on a warp gate during
+    // this cell check.
+    bool onWarpGate = false;
+
+    WorldServices* services = &NullServices();
+
+    static WorldServices& NullServices();
+};
+
+} // namespace velmora

@@ -1,0 +1,43 @@
+// modStaticObjects: decorations, obstacles and pick-ups lying in the level.
+#pragma once
+
+#include <array>
+
+namespace velmora {
+
+struct World;
+
+constexpr int kMaxStatics = 400;
+constexpr int kStaticPickup = 2; // Flags bit
+
+// Object classes (the oc_ values) that placing needs.
+enum ObjectClass : int {
+    kObjectNormal = 0,
+    kObjectSolid = 1,
+    kObjectTreasure = 5,
+    kObjectLife = 9,
+    kObjectExitGate = 15,
+};
+
+struct StaticObject {
+    float X = 0.0f; // cell centre
+    float Y = 0.0f;
+    int CellX = 0;
+    int CellY = 0;
+    int Sprite = -1; // -1 marks a free slot
+    int Flags = 0;
+    int ObjectIndex = 0;
+};
+
+struct StaticTable {
+    std::array<StaticObject, kMaxStatics> Objects{};
+    int StaticCount = 0;
+};
+
+void InitStatics(World& world);
+// Places object definition k at cell (x, y); the class comes from its type.
+void SpawnStatic(World& world, int x, int y, int k);
+// The same with the sprite and class given directly (SpawnStatic's core).
+void SpawnStaticOfClass(World& world, int x, int y, int k, int sprite, int objectClass);
+
+} // namespace velmora
