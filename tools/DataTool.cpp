@@ -1,0 +1,78 @@
+#include "tools/DataTool.h"
+
+#include "app/core/modGlobal.h"
+#include "data/Lzexe.h"
+#include "tools/OutputFiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: velmora-data info DIR [--json] | export DIR OUT | unpack EXE OUT";
+
+// Fatal messages may run over lines; the tool reports one.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF becomes one blank
+        line.push_back(text[i] == '\n' || text[i] == '\r' ? ' ' : text[i]);
+    }
+    return line;
+}
+
+std::vector<std::uint8_t> ReadInput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+
+} // namespace
+
+void UnpackCommand(const std::string& exePath, const std::string& outPath) {
+    const std::vector<std::uint8_t> exe = ReadInput(exePath);
+    if (DetectLzexe(exe) == LzexeVersion::None)
+        throw std::runtime_error(exePath + " is not packed with LZEXE 0.90 or 0.91");
+    std::vector<std::uint8_t> unpacked;
+    try {
+        unpacked = UnpackLzexe(exe);
+    } catch (const LzexeError& error) {
+        throw std::runtime_error(exePath + ": " + error.what());
+    }
+    WriteBytesFile(outPath, unpacked);
+}
+
+int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto usage = [&] {
+        err << Usage << '\n';
+        return 2;
+    };
+    if (args.empty())
+        return usage();
+    try {
+        const std::string& command = args[0];
+        if (command == "unpack" && args.size() == 3) {
+            UnpackCommand(args[1], args[2]);
+            out << "unpacked " << args[1] << " to " << args[2] << '\n';
+            return 0;
+        }
+        return usage();
+    } catch (const QuitRequest& quit) {
+        err << "velmora-data: " << OneLine(quit.what()) << '\n';
+    } catch (const std::exception& error) {
+        err << "velmora-data: " << OneLine(error.what()) << '\n';
+    }
+    return 1;
+}
+
+} // namespace velmora
