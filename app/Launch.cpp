@@ -2,12 +2,18 @@
 
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
+#include "data/modUnpack.h"
 #include "render/modPalette.h"
 #include "script/modZPKScript.h"
 
 namespace velmora {
 
 namespace {
+
+StepResult RunUnpack(const LoadRequest& request) {
+    UnpackGameExecutables(request.gameFolder);
+    return StepResult::Done;
+}
 
 StepResult RunLoadDataFiles(const LoadRequest& request) {
     LoadDataFiles(request.gameFolder);
@@ -59,7 +65,7 @@ StepResult RunShowGameWindow(const LoadRequest&) {
 // program through QuitWithMessage.
 const std::vector<LaunchStep>& LaunchSteps() {
     static const std::vector<LaunchStep> steps = {
-        {"UnpackGameExecutables", "unpacking data from the game's executables", nullptr},
+        {"UnpackGameExecutables", "unpacking data from the game's executables", RunUnpack},
         {"LoadDataFiles", "reading the data files", RunLoadDataFiles},
         {"ParseZPK", "reading the game-definition script", RunParseZPK},
         {"LoadGameWindow", "the game window", RunLoadGameWindow},
