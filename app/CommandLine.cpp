@@ -84,6 +84,8 @@ const std::vector<OptionSpec>& Options() {
                  return "--skill wants a number from 1 to 4, not '" + v[0] + "'";
              return {};
          }},
+        {"--check-script", {"FILE"}, "check the script FILE against the data folder --game DIR, then exit",
+         [](CommandLine& c, const auto& v) { return SetText(c.checkScript, v[0], "--check-script"); }},
         {"--help", {}, "show this help and exit",
          [](CommandLine& c, const auto&) {
              c.help = true;
@@ -100,6 +102,13 @@ const std::vector<OptionSpec>& Options() {
 
 // Rules between options, checked once all are read.
 std::string CheckCombinations(const CommandLine& c) {
+    if (!c.checkScript.empty()) {
+        if (c.game.empty())
+            return "--check-script needs the data folder: --game DIR";
+        if (!c.script.empty() || !c.screenshot.empty())
+            return "--check-script cannot go with --script or --screenshot";
+        return {};
+    }
     if (c.skill != 0 && c.warpEpisode == 0)
         return "--skill goes with --warp";
     return {};

@@ -27,9 +27,12 @@ struct CommandLine {
     int warpEpisode = 0;
     int warpMap = 0;
     int skill = 0;
+    // Modders' check: parse this script against the data folder given by
+    // --game (a path), print the reports, exit 0 or 1.
+    std::string checkScript;
 
     // True when the options ask to load a game without the window.
-    bool LoadsWithoutWindow() const { return !game.empty() || !script.empty(); }
+    bool LoadsWithoutWindow() const { return checkScript.empty() && (!game.empty() || !script.empty()); }
 };
 
 struct CommandLineResult {
