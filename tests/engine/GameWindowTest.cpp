@@ -191,7 +191,8 @@ TEST_F(ShareWareTest, InputMovesThePlayerAndEscLeavesTheLevel) {
     EXPECT_EQ(h.World().player.camera.PosX, x);
     EXPECT_EQ(h.World().player.camera.PosY, y);
     EXPECT_EQ(FrameClock().FrameTics, 14);
-    EXPECT_EQ(h.World().counters.LevelTime, 14 * 12);
+    // The first pass runs before any pass was measured.
+    EXPECT_EQ(h.World().counters.LevelTime, 14 * 11);
     h.Tap(1);
     EXPECT_EQ(h.RunPasses(5), 1);
     EXPECT_EQ(h.World().playState, kAborted);

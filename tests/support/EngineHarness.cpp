@@ -67,6 +67,7 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     FrameClockState& frame = FrameClock();
     frame.CurrentReading = clock_.TickCount();
     frame.PreviousReading = frame.CurrentReading - 1;
+    frame.FrameTics = 0;
     NewGame(world);
     world.player.CurrentMap = options.map;
     VL_FadeOutBlack();
