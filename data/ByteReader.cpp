@@ -1,0 +1,116 @@
+#include "data/ByteReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace velmora {
+
+std::string DescribeDataError(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return "Out of memory";
+    if (dynamic_cast<const std::length_error*>(&error) != nullptr)
+        return "Out of memory";
+    return error.what();
+}
+
+ByteReader::ByteReader(std::span<const std::uint8_t> bytes, std::size_t position)
+    : bytes_(bytes), position_(position) {
+    if (position_ > bytes_.size())
+        throw DataError("Input past end of data");
+}
+
+void ByteReader::Need(std::size_t count) const {
+    if (count > bytes_.size() - position_)
+        throw DataError("Input past end of data");
+}
+
+std::uint8_t ByteReader::U8() {
+    Need(1);
+    return bytes_[position_++];
+}
+
+std::uint16_t ByteReader::U16() {
+    Need(2);
+    const std::uint16_t value =
+        static_cast<std::uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+    position_ += 2;
+    return value;
+}
+
+std::uint32_t ByteReader::U24() {
+    Need(3);
+    const std::uint32_t value = static_cast<std::uint32_t>(bytes_[position_]) |
+                                (static_cast<std::uint32_t>(bytes_[position_ + 1]) << 8) |
+                                (static_cast<std::uint32_t>(bytes_[position_ + 2]) << 16);
+    position_ += 3;
+    return value;
+}
+
+std::uint32_t ByteReader::U32() {
+    Need(4);
+    const std::uint32_t value = static_cast<std::uint32_t>(bytes_[position_]) |
+                                (static_cast<std::uint32_t>(bytes_[position_ + 1]) << 8) |
+                                (static_cast<std::uint32_t>(bytes_[position_ + 2]) << 16) |
+                                (static_cast<std::uint32_t>(bytes_[position_ + 3]) << 24);
+    position_ += 4;
+    return value;
+}
+
+std::span<const std::uint8_t> ByteReader::Bytes(std::size_t count) {
+    Need(count);
+    const auto part = bytes_.subspan(position_, count);
+    position_ += count;
+    return part;
+}
+
+std::string ByteReader::Text(std::size_t count) {
+    const auto part = Bytes(count);
+    return std::string(part.begin(), part.end());
+}
+
+void ByteReader::Seek(std::size_t position) {
+    if (position > bytes_.size())
+        throw DataError("Input past end of data");
+    position_ = position;
+}
+
+std::uint16_t WordAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return ByteReader(bytes, offset).U16();
+}
+
+std::uint32_t LongAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return ByteReader(bytes, offset).U32();
+}
+
+DataFile::DataFile(const std::string& path) : path_(path) {
+    file_.reset(std::fopen(path.c_str(), "rb"));
+    if (!file_)
+        throw DataError(std::strerror(errno));
+    if (std::fseek(file_.get(), 0, SEEK_END) != 0)
+        throw DataError(std::strerror(errno));
+    const long end = std::ftell(file_.get());
+    if (end < 0)
+        throw DataError(std::strerror(errno));
+    size_ = end;
+}
+
+std::vector<std::uint8_t> DataFile::Read(std::int64_t offset, std::int64_t length) const {
+    if (offset < 0 || length < 0 || offset > size_ || length > size_ - offset)
+        throw DataError("Input past end of file");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    if (length == 0)
+        return bytes;
+    if (std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) != 0)
+        throw DataError(std::strerror(errno));
+    if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+        throw DataError(std::ferror(file_.get()) ? std::strerror(errno) : "Input past end of file");
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) { return DataFile(path).ReadAll(); }
+
+long long RoundEven(double value) { return static_cast<long long>(std::nearbyint(value)); }
+
+} // namespace velmora
