@@ -1,22 +1,27 @@
+#include "app/CommandLine.h"
+#include "app/Program.h"
 #include "app/Version.h"
-#include "app/core/modGlobal.h"
+#include "platform/SdlServices.h"
 
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "--version") == 0) {
-                std::printf("velmora %s\n", VersionText());
-                return 0;
-            }
-        }
-        std::printf("velmora %s: the start-up window is not built yet.\n", VersionText());
-        return 0;
-    } catch (const QuitRequest& quit) {
-        ReportQuit(quit);
-        return 1;
+    const CommandLineResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::cerr << "velmora: " << parsed.error << "\nTry 'velmora --help'.\n";
+        return 2;
     }
+    if (parsed.options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::cout << "velmora " << VersionText() << '\n';
+        return 0;
+    }
+    const ScopedSdlServices services;
+    return RunProgram(parsed.options);
 }

@@ -24,17 +24,20 @@ struct ContextDeleter {
     void operator()(void* context) const { SDL_GL_DeleteContext(context); }
 };
 
-// A sans-serif face when the system has one; ImGui's own font otherwise.
+bool AddFont(ImGuiIO& io, const char* path, float size) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) &&
+           io.Fonts->AddFontFromFileTTF(path, size) != nullptr;
+}
+
+// Font 0 is the text face, font 1 the bold face of captions: DejaVu Sans
+// when the system has it, ImGui's own font otherwise.
 void LoadFonts(ImGuiIO& io) {
-    const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
-    for (const char* path : candidates) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error) &&
-            io.Fonts->AddFontFromFileTTF(path, 15.0f) != nullptr)
-            return;
+    if (!AddFont(io, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 15.0f)) {
+        io.Fonts->AddFontDefault();
+        return;
     }
-    io.Fonts->AddFontDefault();
+    AddFont(io, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 13.0f);
 }
 
 } // namespace
@@ -113,6 +116,8 @@ bool ImGuiHost::PollEvents() {
 }
 
 bool ImGuiHost::CloseRequested() const { return state_->closeRequested; }
+
+void ImGuiHost::RequestClose() { state_->closeRequested = true; }
 
 void ImGuiHost::BeginFrame() {
     ImGui_ImplOpenGL3_NewFrame();

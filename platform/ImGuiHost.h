@@ -23,6 +23,8 @@ public:
     // Handles the pending window events; true once the user asked to close.
     bool PollEvents();
     bool CloseRequested() const;
+    // Closes as if the user had asked: the next PollEvents returns true.
+    void RequestClose();
 
     // Starts an ImGui frame. The input hook, when set, runs after the
     // backend has read SDL's input and before ImGui sees it, so tests can

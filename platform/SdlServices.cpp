@@ -50,11 +50,11 @@ bool IsHeadless() {
 
 void SdlMessageBox::ShowMessage(const std::string& title, const std::string& text,
                                 MessageIcon icon) {
-    // The box is modal; it waits until the user dismisses it.
-    if (!IsHeadless() &&
-        SDL_ShowSimpleMessageBox(SdlBoxFlags(icon), title.c_str(), text.c_str(), nullptr) == 0)
-        return;
+    // Also on standard error, for whoever started us from a terminal. The
+    // box is modal: it waits until the user dismisses it.
     std::cerr << title << ": " << text << std::endl;
+    if (!IsHeadless())
+        SDL_ShowSimpleMessageBox(SdlBoxFlags(icon), title.c_str(), text.c_str(), nullptr);
 }
 
 XdgFolderOpener::~XdgFolderOpener() { ReapFinished(); }

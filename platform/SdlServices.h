@@ -15,6 +15,7 @@ namespace velmora {
 // video driver is chosen.
 bool IsHeadless();
 
+// A box on the desktop and the same text on standard error.
 class SdlMessageBox final : public MessageBoxService {
 public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;

@@ -10,25 +10,13 @@
 #include "world/modPushWall.h"
 #include "world/modStaticObjects.h"
 
-namespace velmora {
+#include "script/GameDefinition.h"
 
-struct GameDefinition;
+namespace velmora {
 
 // Status-bar items the world asks to redraw.
 enum class StatusItem { Face, Health, Lives, Score, Keys, Weapon, Ammo, Gems, Scrolls, Bolts, Nukes, Potions, Compass, TimeStop, All };
 
-// Sound roles (st_ values) the world plays.
-enum SoundRole : int {
-    st_pushwall = 0,
-    st_leveldone = 1,
-    st_closedoor = 2,
-    st_opendoor = 3,
-    st_noway = 9,
-    st_donothing = 10,
-    st_1up = 11,
-    st_playerdeath = 12,
-    st_hitwall = 17,
-};
 
 // Everything the world calls that lives in other subsystems. Each default
 // does nothing, so the world runs alone in tests and before those
@@ -65,10 +53,28 @@ public:
     // its milliseconds.
     virtual int NextFrame() { return 0; }
     virtual void DrawFrame(World& world) {}
+
+    // Level set-up. LoadMap decodes map number n of the map file into the
+    // level's planes, size and name; false when the map cannot be loaded.
+    virtual bool LoadMap(int mapNumber, LevelMap& map) { return false; }
+    virtual void StopAllSounds() {}
+    virtual void ShowStartText(int textChunk) {}
+    // The ceiling and floor colours (palette indices) and textures (-1 none).
+    virtual void SetLevelFlats(int ceilingColour, int floorColour, int ceilingTexture, int floorTexture) {}
+    virtual void LoadAreaNames(int chunk) {}
+    virtual void ShowEnteringScreen(World& world) {}
+    virtual void DrawAllStatus() {}
+    // Places an actor of a class found in the info plane; false when no
+    // actor engine is installed.
+    enum class SpawnKind { Stand, Patrol, Dead };
+    virtual bool SpawnActor(World& world, SpawnKind kind, int actorClass, int x, int y, int direction) {
+        return false;
+    }
 };
 
 struct World {
-    const GameDefinition* definition = nullptr;
+    // Read-only but for the wall animation and the blakestone map flats.
+    GameDefinition* definition = nullptr;
     int gameType = 0;
     bool egaDataSet = false;
     bool loadedGame = false;

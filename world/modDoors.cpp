@@ -103,12 +103,12 @@ void OperateDoor(World& world, int n) {
             world.services->PlaySound(st_noway);
             return;
         }
-    } else if (lock == kDoorNorthWestOnly || lock == kDoorSouthEastOnly) {
+    } else if (lock == dr_nwonly || lock == dr_seonly) {
         const float centre = door.Vertical ? door.X + 0.5f : door.Y + 0.5f;
         const float own = door.Vertical ? camera.PosX : camera.PosY;
-        if (lock == kDoorNorthWestOnly && centre > own)
+        if (lock == dr_nwonly && centre > own)
             return;
-        if (lock == kDoorSouthEastOnly && !(centre >= own))
+        if (lock == dr_seonly && !(centre >= own))
             return;
     }
     if (door.State == kDoorOpen || door.State == kDoorOpening)

@@ -11,9 +11,6 @@ struct World;
 
 enum DoorStateValue : std::int32_t { kDoorOpen = 0, kDoorClosed = 1, kDoorOpening = 2, kDoorClosing = 3 };
 
-// Door kinds (the dr_ values).
-enum DoorKind : std::int32_t { kDoorNormal = 0, kDoorNorthWestOnly = 5, kDoorSouthEastOnly = 6 };
-
 constexpr int kDoorFullyOpen = 65535;
 constexpr int kDoorSpeed = 64;          // position units per millisecond
 constexpr int kDoorOpenTimeMs = 4286;   // 300 tics

@@ -13,7 +13,7 @@ void InitStatics(World& world) {
 
 void SpawnStatic(World& world, int x, int y, int k) {
     int sprite = -1;
-    int objectClass = kObjectNormal;
+    int objectClass = oc_normal;
     ObjectSpriteAndClass(world, k, sprite, objectClass);
     SpawnStaticOfClass(world, x, y, k, sprite, objectClass);
 }
@@ -32,18 +32,18 @@ void SpawnStaticOfClass(World& world, int x, int y, int k, int sprite, int objec
     object.Flags = 0;
     LevelMap& map = world.map;
     switch (objectClass) {
-    case kObjectSolid:
+    case oc_solid:
         map.Blocker[map.Cell(x, y)] = kSolidBlocker;
         break;
-    case kObjectNormal:
+    case oc_normal:
         break;
-    case kObjectTreasure:
-    case kObjectLife:
+    case oc_treasure:
+    case oc_life:
         if (!world.loadedGame)
             world.counters.TreasureTotal += 1;
         object.Flags = kStaticPickup;
         break;
-    case kObjectExitGate:
+    case oc_exitgate:
         map.Blocker[map.Cell(x, y)] = kSolidBlocker;
         object.Flags = kStaticPickup;
         break;

@@ -10,14 +10,6 @@ struct World;
 constexpr int kMaxStatics = 400;
 constexpr int kStaticPickup = 2; // Flags bit
 
-// Object classes (the oc_ values) that placing needs.
-enum ObjectClass : int {
-    kObjectNormal = 0,
-    kObjectSolid = 1,
-    kObjectTreasure = 5,
-    kObjectLife = 9,
-    kObjectExitGate = 15,
-};
 
 struct StaticObject {
     float X = 0.0f; // cell centre

@@ -1,17 +1,20 @@
 #include "platform/api/Services.h"
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
 namespace velmora {
 
 std::int32_t SystemClock::TickCount() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
-    // Wraps like a 32-bit tick counter; callers take differences.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed));
+    // Milliseconds since the system started, like the tick count the log
+    // format names; wraps like a 32-bit counter, callers take differences.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
 void SystemClock::Sleep(int milliseconds) {

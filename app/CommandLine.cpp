@@ -1,0 +1,151 @@
+#include "app/CommandLine.h"
+
+#include <functional>
+#include <sstream>
+
+namespace velmora {
+
+namespace {
+
+// One option: its name, the names of the values it takes (none for a switch),
+// its help line, and what it sets. Apply returns an error text or "".
+struct OptionSpec {
+    const char* name;
+    std::vector<const char*> values;
+    const char* help;
+    std::function<std::string(CommandLine&, const std::vector<std::string>&)> apply;
+};
+
+std::string SetText(std::string& field, const std::string& value, const char* option) {
+    if (value.empty())
+        return std::string(option) + " needs a value";
+    field = value;
+    return {};
+}
+
+bool IsResolutionText(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == 0 || x == std::string::npos || x + 1 == text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != x && (text[i] < '0' || text[i] > '9'))
+            return false;
+    return true;
+}
+
+const std::vector<OptionSpec>& Options() {
+    static const std::vector<OptionSpec> options = {
+        {"--game", {"NAME"}, "load the game folder NAME from Games/ without the start-up window",
+         [](CommandLine& c, const auto& v) { return SetText(c.game, v[0], "--game"); }},
+        {"--script", {"FILE"}, "with the script FILE from Scripts/ (e.g. WL1.zpk)",
+         [](CommandLine& c, const auto& v) { return SetText(c.script, v[0], "--script"); }},
+        {"--resolution", {"WxH"}, "screen size, e.g. 1024x768 (default: the stored one)",
+         [](CommandLine& c, const auto& v) -> std::string {
+             if (!IsResolutionText(v[0]))
+                 return "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '" + v[0] + "'";
+             c.resolution = v[0];
+             return {};
+         }},
+        {"--windowed", {}, "play in a window instead of full screen",
+         [](CommandLine& c, const auto&) {
+             c.windowed = true;
+             return std::string();
+         }},
+        {"--debug-log", {}, "write Debug.log in the program folder",
+         [](CommandLine& c, const auto&) {
+             c.debugLog = true;
+             return std::string();
+         }},
+        {"--root", {"DIR"}, "use DIR as the program folder (Games/, Scripts/, Velmora.ini)",
+         [](CommandLine& c, const auto& v) { return SetText(c.root, v[0], "--root"); }},
+        {"--screenshot", {"FILE"}, "save the start-up window's first frame as a PNG, then close",
+         [](CommandLine& c, const auto& v) { return SetText(c.screenshot, v[0], "--screenshot"); }},
+        {"--help", {}, "show this help and exit",
+         [](CommandLine& c, const auto&) {
+             c.help = true;
+             return std::string();
+         }},
+        {"--version", {}, "show the version and exit",
+         [](CommandLine& c, const auto&) {
+             c.version = true;
+             return std::string();
+         }},
+    };
+    return options;
+}
+
+// Rules between options, checked once all are read.
+std::string CheckCombinations(const CommandLine& c) {
+    if (!c.screenshot.empty() && c.LoadsWithoutWindow())
+        return "--screenshot shows the start-up window; it cannot go with --game or --script";
+    return {};
+}
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& option : Options())
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+} // namespace
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLineResult result;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::vector<std::string> values;
+        bool inlineValue = false;
+        const auto equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            values.push_back(name.substr(equals + 1));
+            name.erase(equals);
+            inlineValue = true;
+        }
+        const OptionSpec* option = FindOption(name);
+        if (option == nullptr) {
+            result.error = name.rfind("-", 0) == 0 ? "unknown option " + name
+                                                   : "unexpected argument '" + name + "'";
+            return result;
+        }
+        if (inlineValue && option->values.size() != 1) {
+            result.error = option->values.empty() ? name + " takes no value"
+                                                  : name + " takes several values: give them apart";
+            return result;
+        }
+        while (values.size() < option->values.size()) {
+            if (i + 1 >= arguments.size()) {
+                result.error = name + " needs " + option->values[values.size()];
+                return result;
+            }
+            values.push_back(arguments[++i]);
+        }
+        result.error = option->apply(result.options, values);
+        if (!result.error.empty())
+            return result;
+    }
+    result.error = CheckCombinations(result.options);
+    return result;
+}
+
+std::string UsageText() {
+    std::ostringstream text;
+    text << "Usage: velmora [OPTION]...\n"
+            "Plays the data files of early-1990s DOS tile-based shooters, learning each game\n"
+            "from a ZPK script. Without --game or --script the start-up window opens.\n\n";
+    for (const OptionSpec& option : Options()) {
+        std::string left = std::string("  ") + option.name;
+        for (const char* value : option.values)
+            left += std::string(" ") + value;
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "  ";
+        text << left << option.help << '\n';
+    }
+    text << "\nThe program folder is the executable's folder unless --root or the environment\n"
+            "variable VELMORA_ROOT names another.\n";
+    return text.str();
+}
+
+} // namespace velmora

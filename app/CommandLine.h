@@ -1,0 +1,41 @@
+// The program's command line. Options are rows of one table (CommandLine.cpp):
+// adding an option is a field here, a row there and, when it combines with
+// others, a line in CheckCombinations.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    // Loading without the start-up window.
+    std::string game;
+    std::string script;
+    std::string resolution; // "WxH"
+    bool windowed = false;
+    bool debugLog = false;
+    // Program folder instead of the executable's.
+    std::string root;
+    // Start-up window: write its first complete frame here, then close.
+    std::string screenshot;
+
+    // True when the options ask to load a game without the window.
+    bool LoadsWithoutWindow() const { return !game.empty() || !script.empty(); }
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    std::string error; // empty when the command line is valid
+};
+
+// Parses the arguments after the program name. "--name value" and
+// "--name=value" are both accepted.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text: a usage line and one line per option.
+std::string UsageText();
+
+} // namespace velmora

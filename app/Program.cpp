@@ -1,0 +1,92 @@
+#include "app/Program.h"
+
+#include "app/GameSelectWindow.h"
+#include "app/ProgramFolder.h"
+#include "app/core/modGlobal.h"
+#include "app/frmGameSelect.h"
+#include "platform/DisplayModes.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+// Command-line choices over the stored ones. Names must match exactly.
+void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
+    if (!options.game.empty()) {
+        const int game = form.FindGame(options.game);
+        if (game < 0)
+            QuitWithMessage("There is no game folder named " + options.game + " in " +
+                            form.ProgramFolder() + "/Games.");
+        form.SelectGame(game);
+    }
+    if (!options.script.empty()) {
+        const int script = form.FindScript(options.script);
+        if (script < 0)
+            QuitWithMessage("There is no script named " + options.script + " in " +
+                            form.ProgramFolder() + "/Scripts.");
+        form.SelectScript(script);
+    }
+    if (!options.resolution.empty()) {
+        const int resolution = form.FindResolution(options.resolution);
+        if (resolution < 0) {
+            std::string offered;
+            for (const std::string& name : form.Resolutions())
+                offered += (offered.empty() ? "" : ", ") + name;
+            QuitWithMessage("The display does not offer " + options.resolution +
+                            ". It offers: " + offered + ".");
+        }
+        form.SelectResolution(resolution);
+    }
+    if (options.windowed)
+        form.SetFullScreen(false);
+    if (options.debugLog)
+        form.SetDebugLog(true);
+}
+
+} // namespace
+
+int RunProgram(const CommandLine& options) {
+    std::optional<frmGameSelect> form;
+    try {
+        const std::string root =
+            ChooseProgramFolder(options.root, std::getenv("VELMORA_ROOT"), ExecutableFolder());
+        const std::string problem = ProgramFolderProblem(root);
+        if (!problem.empty())
+            QuitWithMessage(problem);
+
+        form.emplace(root);
+        form->Open(GetGraphicModes());
+        ApplyOptions(*form, options);
+
+        LoadRequest request;
+        if (options.LoadsWithoutWindow()) {
+            if (form->Load() != LoadOutcome::Ready) {
+                form->Close();
+                return 1; // the step has told the user why
+            }
+            request = form->Request();
+            form->Close();
+        } else {
+            GameSelectRun run;
+            run.screenshotPath = options.screenshot;
+            if (RunGameSelectWindow(*form, run) != GameSelectEnd::LoadReady)
+                return 0;
+            request = form->Request();
+        }
+        frmGameSelect::RunAfterClose(request);
+        return 0;
+    } catch (const QuitRequest& quit) {
+        // The shut-down in order: the game window, then the start-up window
+        // (saving its selection), then the box.
+        CloseGameWindow();
+        if (form)
+            form->Close();
+        ReportQuit(quit);
+        return 1;
+    }
+}
+
+} // namespace velmora

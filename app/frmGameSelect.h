@@ -1,0 +1,98 @@
+// frmGameSelect: the start-up window's state and rules: the resolution,
+// game and script lists, the check boxes, the stored settings and Load. The
+// ImGui drawing is GameSelectView (GameSelectWindow.h); tests drive the rules
+// here directly.
+#pragma once
+
+#include "app/Launch.h"
+#include "app/core/clsINI.h"
+#include "platform/DisplayModes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Creates the folder when missing, then shows it in the desktop's file
+// browser; an empty path does nothing.
+void OpenFolder(const std::string& path);
+
+enum class LoadOutcome {
+    // Steps 1-9 done: close the start-up window and run the after-close steps.
+    Ready,
+    // The window stays open (a script error, or a step not built yet).
+    StayOpen,
+};
+
+class frmGameSelect {
+public:
+    explicit frmGameSelect(std::string programFolder);
+    ~frmGameSelect();
+    frmGameSelect(const frmGameSelect&) = delete;
+    frmGameSelect& operator=(const frmGameSelect&) = delete;
+
+    // Fills the lists and applies the stored settings. No game folders or no
+    // scripts: opens that folder for the user and stops the program.
+    void Open(const GraphicModes& modes);
+    // Saves the selection (when the settings are open) and releases them.
+    void Close();
+    bool IsOpen() const { return settings_ != nullptr; }
+
+    const std::vector<std::string>& Resolutions() const { return modes_.names; }
+    const std::vector<std::string>& Games() const { return games_; }
+    const std::vector<std::string>& Scripts() const { return scripts_; }
+    int SelectedResolution() const { return resolution_; }
+    int SelectedGame() const { return game_; }
+    int SelectedScript() const { return script_; }
+    bool FullScreen() const { return fullScreen_; }
+    bool DebugLog() const { return debugLog_; }
+    bool LoadEnabled() const { return loadEnabled_; }
+
+    void SelectResolution(int index);
+    void SetFullScreen(bool ticked) { fullScreen_ = ticked; }
+    void SetDebugLog(bool ticked) { debugLog_ = ticked; }
+    // Applies the game rule, then UpdateLoadButton.
+    void SelectGame(int index);
+    void SelectScript(int index);
+    void UpdateLoadButton();
+
+    // The first entry equal to the text, or -1.
+    int FindResolution(const std::string& text) const;
+    int FindGame(const std::string& name) const;
+    int FindScript(const std::string& name) const;
+
+    void SaveSelection();
+
+    // Steps 1-9 of Load through the given steps; the after-close steps are
+    // RunAfterClose's.
+    LoadOutcome Load(const std::vector<LaunchStep>& steps = LaunchSteps());
+    // Step 10 once the start-up window is closed.
+    static void RunAfterClose(const LoadRequest& request,
+                              const std::vector<LaunchStep>& steps = LaunchSteps());
+    LoadRequest Request() const;
+
+    const std::string& ProgramFolder() const { return programFolder_; }
+
+    // The data file extension of a game folder ("WL1"), found from the name
+    // of one of its data files, or "" when none is there.
+    static std::string DataFileExtension(const std::string& gameFolder);
+
+private:
+    std::string SelectedText(const std::vector<std::string>& list, int index) const;
+    void ApplyGameRule();
+
+    std::string programFolder_;
+    GraphicModes modes_;
+    std::vector<std::string> games_;
+    std::vector<std::string> scripts_;
+    int resolution_ = -1;
+    int game_ = -1;
+    int script_ = -1;
+    bool fullScreen_ = true;
+    bool debugLog_ = false;
+    bool loadEnabled_ = false;
+    std::unique_ptr<clsINI> settings_;
+};
+
+} // namespace velmora

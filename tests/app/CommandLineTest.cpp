@@ -1,0 +1,66 @@
+#include "app/CommandLine.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmora {
+namespace {
+
+TEST(CommandLineTest, ReadsEveryOptionInBothForms) {
+    const CommandLineResult r =
+        ParseCommandLine({"--game", "Wolf 3D", "--script=WL1.zpk", "--resolution", "1024x768",
+                          "--windowed", "--debug-log", "--root=/srv/velmora"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.game, "Wolf 3D");
+    EXPECT_EQ(r.options.script, "WL1.zpk");
+    EXPECT_EQ(r.options.resolution, "1024x768");
+    EXPECT_TRUE(r.options.windowed);
+    EXPECT_TRUE(r.options.debugLog);
+    EXPECT_EQ(r.options.root, "/srv/velmora");
+    EXPECT_TRUE(r.options.LoadsWithoutWindow());
+    EXPECT_FALSE(r.options.help);
+
+    const CommandLineResult none = ParseCommandLine({});
+    EXPECT_EQ(none.error, "");
+    EXPECT_FALSE(none.options.LoadsWithoutWindow());
+    EXPECT_FALSE(none.options.windowed);
+
+    const CommandLineResult shot = ParseCommandLine({"--screenshot", "a.png", "--help", "--version"});
+    EXPECT_EQ(shot.error, "");
+    EXPECT_EQ(shot.options.screenshot, "a.png");
+    EXPECT_TRUE(shot.options.help);
+    EXPECT_TRUE(shot.options.version);
+}
+
+TEST(CommandLineTest, MistakesAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-g"}, "unknown option -g"},
+        {{"Wolf"}, "unexpected argument 'Wolf'"},
+        {{"--game"}, "--game needs NAME"},
+        {{"--game="}, "--game needs a value"},
+        {{"--script", "a.zpk", "--root"}, "--root needs DIR"},
+        {{"--resolution", "1024"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '1024'"},
+        {{"--resolution", "x768"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not 'x768'"},
+        {{"--resolution", "1024x76a"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '1024x76a'"},
+        {{"--windowed=1"}, "--windowed takes no value"},
+        {{"--screenshot", "a.png", "--game", "W"},
+         "--screenshot shows the start-up window; it cannot go with --game or --script"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseCommandLine(c.arguments).error, c.error) << c.arguments[0];
+}
+
+TEST(CommandLineTest, HelpNamesEveryOption) {
+    const std::string usage = UsageText();
+    EXPECT_EQ(usage.rfind("Usage: velmora", 0), 0u);
+    for (const char* option : {"--game NAME", "--script FILE", "--resolution WxH", "--windowed",
+                               "--debug-log", "--root DIR", "--screenshot FILE", "--help",
+                               "--version", "VELMORA_ROOT"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace velmora

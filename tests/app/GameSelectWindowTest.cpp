@@ -1,0 +1,118 @@
+#include "app/GameSelectWindow.h"
+#include "platform/ImGuiHost.h"
+#include "tests/app/GameSelectFixture.h"
+
+#include <imgui.h>
+
+namespace velmora {
+namespace {
+
+// Moves ImGui's mouse and presses its left button, headless: a click is a
+// press on one frame and a release on the next.
+class ScriptedMouse {
+public:
+    void Install(ImGuiHost& host) {
+        host.SetInputHook([this](ImGuiIO& io) {
+            io.MousePos = ImVec2(x_, y_);
+            io.MouseDown[0] = down_;
+        });
+    }
+    void MoveTo(const ControlRect& rect) {
+        x_ = rect.CentreX();
+        y_ = rect.CentreY();
+    }
+    void Press() { down_ = true; }
+    void Release() { down_ = false; }
+
+private:
+    float x_ = -1;
+    float y_ = -1;
+    bool down_ = false;
+};
+
+class GameSelectWindowTest : public test::GameSelectFixture {
+protected:
+    void SetUp() override {
+        AddGame("Abc");
+        AddGame("Wolf", {"MAPHEAD.WL1"});
+        AddScript("abc.zpk");
+        AddScript("WL1.zpk");
+    }
+    // Clicks the named control: aim, press, release over three frames.
+    void ClickAt(int frame, int start, const std::string& control, ImGuiHost& host,
+                 GameSelectView& view) {
+        if (frame == 0)
+            mouse.Install(host);
+        if (frame == start) {
+            const ControlRect* rect = view.Control(control);
+            ASSERT_NE(rect, nullptr) << control;
+            mouse.MoveTo(*rect);
+        }
+        if (frame == start + 1)
+            mouse.Press();
+        if (frame == start + 2)
+            mouse.Release();
+    }
+    ScriptedMouse mouse;
+};
+
+TEST_F(GameSelectWindowTest, ClickingAGameSelectsItsScriptAndClosingSaves) {
+    frmGameSelect& f = Open();
+    ASSERT_EQ(f.Games()[static_cast<std::size_t>(f.SelectedGame())], "Abc");
+    GameSelectRun run;
+    int scriptAfterClick = -1;
+    run.beforeFrame = [&](int frame, ImGuiHost& host, GameSelectView& view) {
+        ClickAt(frame, 1, "Game:Wolf", host, view);
+        ClickAt(frame, 5, "FullScreen", host, view);
+        if (frame == 9) {
+            scriptAfterClick = f.SelectedScript();
+            host.RequestClose();
+        }
+    };
+    EXPECT_EQ(RunGameSelectWindow(f, run), GameSelectEnd::Closed);
+    EXPECT_EQ(f.Scripts()[static_cast<std::size_t>(scriptAfterClick)], "WL1.zpk");
+    EXPECT_FALSE(f.IsOpen());
+    const std::string settings = Settings();
+    EXPECT_NE(settings.find("Game=Wolf\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Script=WL1.zpk\r\n"), std::string::npos);
+    EXPECT_NE(settings.find("FullScreen=0\r\n"), std::string::npos);
+}
+
+TEST_F(GameSelectWindowTest, ClickingLoadSaysWhatIsNotBuiltAndStaysOpen) {
+    frmGameSelect& f = Open();
+    GameSelectRun run;
+    bool openAfterLoad = false;
+    run.beforeFrame = [&](int frame, ImGuiHost& host, GameSelectView& view) {
+        ClickAt(frame, 1, "Load", host, view);
+        if (frame == 6) {
+            openAfterLoad = f.IsOpen();
+            host.RequestClose();
+        }
+    };
+    EXPECT_EQ(RunGameSelectWindow(f, run), GameSelectEnd::Closed);
+    EXPECT_TRUE(openAfterLoad);
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.lastText.rfind("Velmora cannot load games yet: ", 0), 0u);
+    EXPECT_NE(Settings().find("Game=Abc\r\n"), std::string::npos);
+}
+
+TEST_F(GameSelectWindowTest, ScreenshotWritesAPngThenClosesSaving) {
+    frmGameSelect& f = Open();
+    GameSelectRun run;
+    run.screenshotPath = root / "shot.png";
+    EXPECT_EQ(RunGameSelectWindow(f, run), GameSelectEnd::Closed);
+    const std::string png = test::ReadFile(root / "shot.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_NE(Settings().find("[Settings]"), std::string::npos);
+}
+
+TEST_F(GameSelectWindowTest, UnwritableScreenshotIsAnError) {
+    frmGameSelect& f = Open();
+    GameSelectRun run;
+    run.screenshotPath = root / "no/such/folder/shot.png";
+    EXPECT_THROW(RunGameSelectWindow(f, run), QuitRequest);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,69 @@
+#include "app/Program.h"
+#include "tests/app/GameSelectFixture.h"
+
+namespace velmora {
+namespace {
+
+class ProgramTest : public test::GameSelectFixture {
+protected:
+    void SetUp() override {
+        AddGame("Wolf", {"MAPHEAD.WL1"});
+        AddGame("Spear", {"MAPHEAD.SDM"});
+        AddScript("WL1.zpk");
+        AddScript("SDM.zpk");
+    }
+    int Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--root", root.Path().string()});
+        const CommandLineResult parsed = ParseCommandLine(arguments);
+        EXPECT_EQ(parsed.error, "");
+        return RunProgram(parsed.options);
+    }
+};
+
+TEST_F(ProgramTest, LoadWithoutTheWindowSavesTheChoiceAndSaysWhatIsMissing) {
+    EXPECT_EQ(Run({"--game", "Wolf", "--windowed", "--debug-log", "--resolution", "640x480"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Velmora cannot load games yet: ", 0), 0u) << box.lastText;
+    EXPECT_EQ(Settings(), "[Settings]\r\nDebugLog=1\r\nFullScreen=0\r\nGame=Wolf\r\n"
+                          "Resolution=640x480\r\nScript=WL1.zpk\r\n");
+    EXPECT_TRUE(FileHasData(root / "Debug.log"));
+}
+
+TEST_F(ProgramTest, UnknownChoicesStopWithAnErrorAfterTheShutDown) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--game", "Doom"}, "There is no game folder named Doom in "},
+        {{"--script", "DOOM.zpk"}, "There is no script named DOOM.zpk in "},
+        {{"--game", "Wolf", "--resolution", "123x45"},
+         "The display does not offer 123x45. It offers: 640x400, "},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(root / "Velmora.ini");
+        EXPECT_EQ(Run(c.arguments), 1);
+        EXPECT_EQ(box.lastTitle, "ERROR");
+        EXPECT_EQ(box.lastText.rfind(c.message, 0), 0u) << box.lastText;
+        EXPECT_NE(box.lastText.find("\r\n\r\nUnloading..."), std::string::npos);
+        // The start-up window closed first, saving its selection.
+        EXPECT_NE(Settings().find("[Settings]"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, MissingProgramFolderNamesRoot) {
+    const CommandLineResult parsed = ParseCommandLine({"--root", root / "nowhere", "--game", "W"});
+    EXPECT_EQ(RunProgram(parsed.options), 1);
+    EXPECT_NE(box.lastText.find("--root"), std::string::npos);
+}
+
+TEST_F(ProgramTest, EnvironmentNamesTheProgramFolder) {
+    ::setenv("VELMORA_ROOT", root.Path().c_str(), 1);
+    const CommandLineResult parsed = ParseCommandLine({"--game", "Spear"});
+    const int status = RunProgram(parsed.options);
+    ::unsetenv("VELMORA_ROOT");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(Settings().find("Script=SDM.zpk\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,236 @@
+#include "render/modDraw3D.h"
+#include "tests/world/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::BuildLevel;
+using test::PlacePlayer;
+
+// Walls 1..5 with textures 2(code-1) north-south and +1 east-west; wall 2
+// animated; the door with leaf textures 100..103 and sides 104, 105.
+class Frame3DTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int code = 1; code <= 5; ++code) {
+            WallDef wall;
+            wall.Code = code;
+            wall.NorthSouthFrames = {2 * (code - 1)};
+            wall.EastWestFrames = {2 * (code - 1) + 1};
+            game.WallDefs.push_back(wall);
+        }
+        game.WallDefs[1].NorthSouthFrames.push_back(40);
+        game.WallDefs[1].EastWestFrames.push_back(41);
+        game.WallDefs[1].FrameTime = 300;
+        DoorDef door;
+        door.Code = 90;
+        door.HorizontalNorth = 100;
+        door.HorizontalSouth = 101;
+        door.VerticalWest = 102;
+        door.VerticalEast = 103;
+        door.SideNorthSouth = 104;
+        door.SideEastWest = 105;
+        game.DoorDefs.push_back(door);
+        world.definition = &game;
+        game.PictureRoles.fill(-1);
+    }
+    std::vector<DrawQuad> Walls() const {
+        std::vector<DrawQuad> walls;
+        for (const DrawQuad& q : state.quads)
+            if (q.shape == DrawQuad::Shape::Wall)
+                walls.push_back(q);
+        return walls;
+    }
+    void Build() { BuildFrame(world, state, options); }
+    GameDefinition game;
+    World world;
+    Draw3DState state;
+    Draw3DOptions options;
+};
+
+TEST_F(Frame3DTest, WallFacesTakeTheirSidesTextureAndAnimate) {
+    BuildLevel(world, {
+                          "#####",
+                          "#...2",
+                          "#####",
+                      });
+    PlacePlayer(world, 1.5f, 1.5f, 0);
+    Build();
+    bool eastWall = false;
+    for (const DrawQuad& q : Walls()) {
+        if (q.X1 == 4.0f && q.X2 == 4.0f) {
+            EXPECT_EQ(q.Texture, 3) << "wall 2 seen across a vertical line: east-west frame";
+            eastWall = true;
+        } else {
+            EXPECT_EQ(q.Texture, 0) << "wall 1 seen on north/south faces";
+        }
+    }
+    EXPECT_TRUE(eastWall);
+    // 300 ms per frame: the second frame once more than 300 ms gathered.
+    AnimateWalls(world, 300);
+    EXPECT_EQ(game.WallDefs[1].CurrentFrame, 0);
+    AnimateWalls(world, 1);
+    EXPECT_EQ(game.WallDefs[1].CurrentFrame, 1);
+    Build();
+    int animated = 0;
+    for (const DrawQuad& q : Walls())
+        animated += q.Texture == 41 ? 1 : 0;
+    EXPECT_EQ(animated, 1);
+    AnimateWalls(world, 301);
+    EXPECT_EQ(game.WallDefs[1].CurrentFrame, 0) << "wraps to the first frame";
+}
+
+TEST_F(Frame3DTest, DoorsSlideIntoTheWallAndShowTheViewersSide) {
+    BuildLevel(world, {
+                          "#######",
+                          "#aa#bb#",
+                          "#aa|bb#",
+                          "#aa#bb#",
+                          "#######",
+                      });
+    PlacePlayer(world, 1.5f, 2.5f, 0);
+    Build();
+    auto leaf = [&]() -> const DrawQuad* {
+        for (const DrawQuad& q : state.quads)
+            if (q.shape == DrawQuad::Shape::Wall && q.X1 == 3.5f && q.X2 == 3.5f)
+                return &q;
+        return nullptr;
+    };
+    ASSERT_NE(leaf(), nullptr);
+    EXPECT_EQ(leaf()->Texture, 102) << "seen from the west";
+    EXPECT_FLOAT_EQ(leaf()->Y1, 2.0f);
+    EXPECT_FLOAT_EQ(leaf()->Y2, 3.0f);
+    world.doors.Doors[1].Position = 32768;
+    Build();
+    ASSERT_NE(leaf(), nullptr);
+    EXPECT_NEAR(leaf()->Y1, 2.5f, 1e-4);
+    world.doors.Doors[1].Position = kDoorFullyOpen;
+    Build();
+    EXPECT_EQ(leaf(), nullptr) << "a fully open door is not drawn";
+    world.doors.Doors[1].Position = 0;
+    PlacePlayer(world, 4.5f, 2.5f, 180);
+    Build();
+    ASSERT_NE(leaf(), nullptr);
+    EXPECT_EQ(leaf()->Texture, 103) << "seen from the east";
+}
+
+TEST_F(Frame3DTest, TheWallBesideADoorShowsTheDoorSideFromTheDoorCell) {
+    BuildLevel(world, {
+                          "#####",
+                          "#a#b#",
+                          "#a|b#",
+                          "#a#b#",
+                          "#####",
+                      });
+    world.doors.Doors[1].Position = kDoorFullyOpen;
+    PlacePlayer(world, 2.5f, 2.5f, 90); // in the open door, facing north
+    Build();
+    int sides = 0;
+    for (const DrawQuad& q : Walls()) {
+        if (q.Y1 == 2.0f && q.Y2 == 2.0f && q.X1 == 2.0f && q.X2 == 3.0f) {
+            EXPECT_EQ(q.Texture, 104); // south face of (2, 1), a north-south face
+            ++sides;
+        }
+    }
+    EXPECT_EQ(sides, 1);
+}
+
+TEST_F(Frame3DTest, ThePushWallIsFourFacesAtItsShiftedPlace) {
+    BuildLevel(world, {
+                          "#######",
+                          "#..3..#",
+                          "#######",
+                      });
+    PushWall(world, 3, 1, 1, 2);
+    world.pushWall.Amount = 16;
+    PlacePlayer(world, 1.5f, 1.5f, 0);
+    Build();
+    int faces = 0;
+    for (const DrawQuad& q : Walls()) {
+        const bool west = q.X1 == 3.25f && q.X2 == 3.25f;
+        const bool north = q.Y1 == 1.0f && q.Y2 == 1.0f && q.X1 == 4.25f && q.X2 == 3.25f;
+        if (west) {
+            EXPECT_EQ(q.Texture, 5);
+            ++faces;
+        }
+        if (north) {
+            EXPECT_EQ(q.Texture, 4);
+            ++faces;
+        }
+        if (q.X1 == 4.25f && q.X2 == 4.25f)
+            ++faces;
+        if (q.Y1 == 2.0f && q.Y2 == 2.0f && q.X1 == 3.25f && q.X2 == 4.25f)
+            ++faces;
+    }
+    EXPECT_EQ(faces, 4);
+}
+
+TEST_F(Frame3DTest, FlatsAndStaticsOnlyOnSeenCells) {
+    BuildLevel(world, {
+                          "######",
+                          "#....#",
+                          "#.##.#",
+                          "#....#",
+                          "######",
+                      });
+    ObjectType type;
+    game.ObjectTypes = {type};
+    ObjectDef lamp;
+    lamp.Sprite = 50;
+    lamp.FrameCount = 4;
+    lamp.AnimationSpeed = 2;
+    game.ObjectDefs = {lamp};
+    SpawnStatic(world, 2, 1, 0); // seen
+    SpawnStatic(world, 2, 3, 0); // behind the block
+    PlacePlayer(world, 1.5f, 1.5f, 0);
+    options.flatTextures = {7, 8};
+    state.FrameCounter = 5;
+    Build();
+    int seen = 0;
+    for (const std::uint8_t s : world.map.SeenTiles)
+        seen += s;
+    int floors = 0, ceilings = 0;
+    std::vector<DrawQuad> sprites;
+    for (const DrawQuad& q : state.quads) {
+        if (q.shape == DrawQuad::Shape::Flat)
+            (q.H == 0.0f ? floors : ceilings) += 1;
+        if (q.shape == DrawQuad::Shape::Billboard)
+            sprites.push_back(q);
+        if (q.shape == DrawQuad::Shape::Flat && q.H == 0.0f) {
+            EXPECT_EQ(q.Texture, 8);
+        }
+    }
+    EXPECT_EQ(floors, seen);
+    EXPECT_EQ(ceilings, seen);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_FLOAT_EQ(sprites[0].X1, 2.5f);
+    EXPECT_EQ(sprites[0].Texture, 50 + (5 / 2) % 4) << "animated by frames drawn";
+
+    options.flatTextures = {-1, -1};
+    Build();
+    for (const DrawQuad& q : state.quads) {
+        EXPECT_NE(q.shape, DrawQuad::Shape::Flat);
+    }
+}
+
+TEST_F(Frame3DTest, TheWeaponOverlayShowsTheCurrentWeaponsFrame) {
+    BuildLevel(world, {"###", "#.#", "###"});
+    PlacePlayer(world, 1.5f, 1.5f, 0);
+    WeaponDef pistol;
+    pistol.InitialFrame = 200;
+    pistol.StartWeapon = true;
+    game.Weapons = {WeaponDef{}, pistol};
+    game.Amounts = {100, 100, 8, 99, 0, 8, 0, 8, 0, 8, 3, 9, 40000, 10};
+    ResetPlayer(world);
+    world.player.WeaponFrame = 2;
+    Build();
+    EXPECT_EQ(state.overlay, 202);
+    world.counters.VictoryActive = true;
+    Build();
+    EXPECT_EQ(state.overlay, -1);
+}
+
+} // namespace
+} // namespace velmora
