@@ -16,6 +16,9 @@ namespace velmora {
 
 namespace {
 
+// Pixels per map cell in the overviews and per colour in palette swatches.
+constexpr int Cell = 8;
+
 std::string Numbered(const char* prefix, int number, int digits, const char* extension) {
     char name[64];
     std::snprintf(name, sizeof name, "%s%0*d%s", prefix, digits, number, extension);
@@ -107,6 +110,45 @@ void ExportFonts(ExportContext& context) {
     }
 }
 
+// Palette chunks (768 bytes of 6-bit values, after the pictures) as 16 x 16
+// swatches. Some screens are shown in a palette chunk of their own (which one
+// is the script's to say), so every screen-wide picture is also written once
+// more in each palette chunk's colours.
+void ExportPalettes(ExportContext& context) {
+    const GraphicsState& graphics = Graphics();
+    std::vector<std::uint8_t> bytes;
+    for (int chunk = std::max(graphics.PictureChunkEnd, 1); chunk < graphics.LastChunkIndex;
+         ++chunk) {
+        if (graphics.HeaderOffsets[static_cast<std::size_t>(chunk)] == kSparseGraphicsChunk ||
+            !LoadCachedChunk(chunk, bytes) || bytes.size() != 768 ||
+            !std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b <= 63; }))
+            continue;
+        PaletteTable palette{};
+        RgbaImage swatch(16 * Cell, 16 * Cell);
+        for (int i = 0; i < 256; ++i) {
+            const auto at = static_cast<std::size_t>(3 * i);
+            palette[static_cast<std::size_t>(i)] =
+                MakePaletteEntry(4 * bytes[at], 4 * bytes[at + 1], 4 * bytes[at + 2]);
+            const std::uint32_t colour = static_cast<std::uint32_t>(
+                (4 * bytes[at]) << 16 | (4 * bytes[at + 1]) << 8 | (4 * bytes[at + 2]));
+            for (int y = 0; y < Cell; ++y)
+                for (int x = 0; x < Cell; ++x)
+                    swatch.Set(i % 16 * Cell + x, i / 16 * Cell + y, colour);
+        }
+        Png(context, "palettes", Numbered("palette_", chunk, 3, ".png"), swatch);
+        IndexedPicture picture;
+        for (int i = 0; i < graphics.PictureCount; ++i) {
+            const int pictureChunk = graphics.FirstPictureChunk + i;
+            if (graphics.PictureTable[static_cast<std::size_t>(i)].Width == 320 &&
+                LoadVGAGRAPHPicture(pictureChunk, picture))
+                Png(context, "palettes",
+                    Numbered("picture_", pictureChunk, 3,
+                             Numbered("_in_palette_", chunk, 3, ".png").c_str()),
+                    ColourImage(picture.Width, picture.Height, picture.Pixels, palette));
+        }
+    }
+}
+
 void ExportSounds(ExportContext& context) {
     if (DataPath().EgaDataSet)
         return;
@@ -119,12 +161,10 @@ void ExportSounds(ExportContext& context) {
         }
 }
 
-// Map overview, 8 pixels a cell. The tile numbers follow these games' common
+// Map overview. The tile numbers follow these games' common
 // layout: plane 0 holds walls (1-63, drawn as the average colour of their
 // light wall page), doors (90-101) and floor codes; plane 1 the player start
 // (19-22, facing north, east, south, west) and other objects.
-constexpr int Cell = 8;
-
 std::vector<std::uint32_t> AverageWallColours() {
     std::vector<std::uint32_t> colours;
     if (DataPath().EgaDataSet)
@@ -231,8 +271,8 @@ std::string ExportContext::Folder(const std::string& sub) const {
 const std::vector<ExportStep>& ExportSteps() {
     static const std::vector<ExportStep> steps = {
         {"walls", ExportWalls},   {"sprites", ExportSprites}, {"pictures", ExportPictures},
-        {"tiles", ExportTiles},   {"fonts", ExportFonts},     {"sounds", ExportSounds},
-        {"maps", ExportMaps},
+        {"tiles", ExportTiles},   {"fonts", ExportFonts},     {"palettes", ExportPalettes},
+        {"sounds", ExportSounds}, {"maps", ExportMaps},
     };
     return steps;
 }

@@ -1,6 +1,6 @@
 // velmora-data export: every wall, sprite, picture, tile atlas and font of an
-// open data set as PNG in the game's colours, every digitised sound as WAV,
-// and an overview picture of every map. Each kind of output is one step; a
+// open data set as PNG in the game's colours, its palette chunks as swatches,
+// every digitised sound as WAV, and an overview picture of every map. Each kind of output is one step; a
 // new kind (synthesised sounds, music) is one more entry in ExportSteps().
 #pragma once
 
@@ -23,7 +23,7 @@ struct ExportStep {
     std::function<void(ExportContext&)> run;
 };
 
-// In order: walls, sprites, pictures, tiles, fonts, sounds, maps.
+// In order: walls, sprites, pictures, tiles, fonts, palettes, sounds, maps.
 const std::vector<ExportStep>& ExportSteps();
 
 // Runs every step into outFolder (made when missing) and reports per step on

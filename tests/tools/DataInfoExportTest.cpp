@@ -216,13 +216,14 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     EXPECT_EQ(CountFiles(root / "maps"), 10u);
     EXPECT_EQ(CountFiles(root / "fonts"), 2u);
     EXPECT_EQ(CountFiles(root / "tiles"), 1u);
+    EXPECT_EQ(CountFiles(root / "palettes"), 0u); // the shareware set has no palette chunk
     EXPECT_GT(CountFiles(root / "walls"), 0u);
     EXPECT_GT(CountFiles(root / "sprites"), 0u);
     EXPECT_GT(CountFiles(root / "sounds"), 0u);
     const std::size_t total = CountFiles(root / "pictures") + CountFiles(root / "maps") +
                               CountFiles(root / "fonts") + CountFiles(root / "tiles") +
                               CountFiles(root / "walls") + CountFiles(root / "sprites") +
-                              CountFiles(root / "sounds");
+                              CountFiles(root / "sounds") + CountFiles(root / "palettes");
     EXPECT_NE(run.out.find("wrote " + std::to_string(total) + " files"), std::string::npos)
         << run.out;
 
@@ -271,6 +272,29 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(LittleEndian(wav, 24, 4), 7042u);
     EXPECT_EQ(LittleEndian(wav, 40, 4), 5996u);
+}
+
+TEST(DataExport, DemoTitleAlsoComesInItsOwnPalette) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "sod-demo");
+    test::TempDir out;
+    const ToolRun run = RunTool({"export", folder, out / "export"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path palettes = out.Path() / "export" / "palettes";
+    std::vector<std::string> swatches;
+    for (const auto& entry : fs::directory_iterator(palettes))
+        if (entry.path().filename().string().rfind("palette_", 0) == 0)
+            swatches.push_back(entry.path().filename().string());
+    ASSERT_EQ(swatches.size(), 1u);
+    // The title's upper half: 320 x 80, in the title palette, not the game's.
+    const std::string chunk = swatches[0].substr(8, 3);
+    const Png own = ReadPng(palettes / ("picture_074_in_palette_" + chunk + ".png"));
+    const Png game = ReadPng(out.Path() / "export" / "pictures" / "picture_074.png");
+    ASSERT_EQ(own.width, 320);
+    ASSERT_EQ(own.height, 80);
+    ASSERT_EQ(game.rgba.size(), own.rgba.size());
+    EXPECT_NE(own.rgba, game.rgba);
+    const Png swatch = ReadPng(palettes / swatches[0]);
+    EXPECT_EQ(swatch.width, 128);
 }
 
 TEST(DataTool, DataSetErrorsAreOneLine) {
