@@ -4,7 +4,6 @@
 #include "tools/Sha256.h"
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -69,10 +68,26 @@ std::size_t ObjectOf(const std::string& json, const std::string& key) {
     return at == std::string::npos ? at : json.find('{', at);
 }
 
+// The text of the first value of key: a quoted string or up to the next
+// separator.
 std::string Value(const std::string& json, const std::string& key) {
-    const std::regex pattern("\"" + key + "\":(\"[^\"]*\"|[^,}\\]]+)");
-    std::smatch match;
-    return std::regex_search(json, match, pattern) ? match[1].str() : "<missing>";
+    const std::string name = "\"" + key + "\":";
+    const std::size_t at = json.find(name);
+    if (at == std::string::npos)
+        return "<missing>";
+    const std::size_t start = at + name.size();
+    if (json[start] == '"')
+        return json.substr(start, json.find('"', start + 1) + 1 - start);
+    return json.substr(start, json.find_first_of(",}]", start) - start);
+}
+
+bool IsQuotedHash(const std::string& text) {
+    return text.size() == 66 && text.front() == '"' && text.back() == '"' &&
+           text.find_first_not_of("0123456789abcdef", 1) == 65;
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int count) {
@@ -117,11 +132,12 @@ TEST(DataInfo, JsonHasExactlyTheKeysAndTheSharewareValues) {
     EXPECT_NE(json.find("\"name\":\"Wolf1 Secret\""), std::string::npos);
     // Plane 2 of the shareware maps is empty: 4096 zero words.
     const std::string zeros = Sha256Hex(std::vector<std::uint8_t>(8192, 0));
-    const std::size_t list = json.find("\"planes_sha256\":[");
+    const std::size_t list = json.find("\"planes_sha256\":[") + 17;
     const std::string hashes = json.substr(list, json.find(']', list) - list);
-    EXPECT_TRUE(std::regex_match(hashes, std::regex("\"planes_sha256\":\\[(\"[0-9a-f]{64}\",){2}\"" +
-                                                    zeros + "\"")))
-        << hashes;
+    ASSERT_EQ(hashes.size(), 3 * 66 + 2) << hashes;
+    EXPECT_TRUE(IsQuotedHash(hashes.substr(0, 66))) << hashes;
+    EXPECT_TRUE(IsQuotedHash(hashes.substr(67, 66))) << hashes;
+    EXPECT_EQ(hashes.substr(134), "\"" + zeros + "\"");
 
     // Page file values against the file's own directory and its wall 0,
     // stored column by column.
@@ -141,7 +157,7 @@ TEST(DataInfo, JsonHasExactlyTheKeysAndTheSharewareValues) {
     // Sound 0's length is the first entry of the last chunk, the sound list.
     const std::uint32_t soundList = LittleEndian(vswap, 6 + 4 * (pageCount - 1), 4);
     EXPECT_EQ(Value(json, "sound0_length"), std::to_string(LittleEndian(vswap, soundList + 2, 2)));
-    EXPECT_TRUE(std::regex_match(Value(json, "sprite0_sha256"), std::regex("\"[0-9a-f]{64}\"")));
+    EXPECT_TRUE(IsQuotedHash(Value(json, "sprite0_sha256")));
 
     // AUDIOHED holds one offset more than there are chunks; the shareware
     // game has 87 sounds in three forms, then its 27 songs.
@@ -149,7 +165,7 @@ TEST(DataInfo, JsonHasExactlyTheKeysAndTheSharewareValues) {
     EXPECT_EQ(Value(json, "num_sounds"), "87");
     EXPECT_EQ(Value(json, "first_music_chunk"), "261");
     EXPECT_EQ(Value(json, "music_count"), "27");
-    EXPECT_TRUE(std::regex_match(Value(json, "adlib_sound0_priority"), std::regex("[0-9]+")));
+    EXPECT_TRUE(IsNumber(Value(json, "adlib_sound0_priority")));
 
     // Three bytes per VGAHEAD offset.
     EXPECT_EQ(Value(json, "last_chunk_index"), std::to_string(471 / 3 - 1));
@@ -164,8 +180,9 @@ TEST(DataInfo, JsonHasExactlyTheKeysAndTheSharewareValues) {
     const std::string table = json.substr(pictures, json.find("]]", pictures) - pictures);
     EXPECT_EQ(std::count(table.begin(), table.end(), '['), 1 + 144);
     EXPECT_NE(table.find("[320,200]"), std::string::npos); // the title screen
-    EXPECT_TRUE(std::regex_match(Value(json, "picture0_sha256"), std::regex("\"[0-9a-f]{64}\"")));
-    EXPECT_TRUE(std::regex_match(Value(json, "font1_height"), std::regex("[1-9][0-9]*")));
+    EXPECT_TRUE(IsQuotedHash(Value(json, "picture0_sha256")));
+    EXPECT_TRUE(IsNumber(Value(json, "font1_height")));
+    EXPECT_NE(Value(json, "font1_height"), "0");
 }
 
 TEST(DataInfo, TextNamesTheSetAndTheDemoSetsSpearPalette) {
