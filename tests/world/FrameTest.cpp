@@ -27,6 +27,9 @@ protected:
         ASSERT_TRUE(level.Open(folder, "WL1.zpk", 0, error)) << error;
         device = std::make_unique<test::ScopedDevice>(kWidth, kHeight);
         SetPaletteDataSet(false, "WL1");
+        // As at data-set detection: the built-in palette first, which sets
+        // the sprite colour key that a script palette keeps.
+        InitGamePalette();
         if (level.game.GamePalDefined) {
             PaletteTable table;
             for (int i = 0; i < 256; ++i) {
