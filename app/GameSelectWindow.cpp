@@ -61,7 +61,7 @@ void GameSelectView::Draw() {
     const float line = ImGui::GetFrameHeightWithSpacing();
     const float padding = ImGui::GetStyle().WindowPadding.y * 2;
 
-    if (BeginFrame("Resolution", line * 2 + padding)) {
+    if (BeginFrame("Resolution", ImGui::GetTextLineHeightWithSpacing() + ImGui::GetFrameHeight() + padding)) {
         const auto& resolutions = form_.Resolutions();
         const int selected = form_.SelectedResolution();
         const char* current = selected >= 0 ? resolutions[static_cast<std::size_t>(selected)].c_str() : "";
@@ -83,7 +83,9 @@ void GameSelectView::Draw() {
     }
     ImGui::EndChild();
 
-    const float listsHeight = ImGui::GetContentRegionAvail().y - line * 3 - padding;
+    // The lists share what the check box and the button leave.
+    const float below = line * 2 + ImGui::GetStyle().ItemSpacing.y * 3;
+    const float listsHeight = ImGui::GetContentRegionAvail().y - below;
     const auto list = [this](const char* caption, float height, const std::vector<std::string>& names,
                              int selected, bool games) {
         if (BeginFrame(caption, height)) {

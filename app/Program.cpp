@@ -5,6 +5,7 @@
 #include "app/core/modGlobal.h"
 #include "app/frmGameSelect.h"
 #include "platform/DisplayModes.h"
+#include "platform/SdlServices.h"
 
 #include <cstdlib>
 #include <optional>
@@ -56,6 +57,12 @@ int RunProgram(const CommandLine& options) {
         const std::string problem = ProgramFolderProblem(root);
         if (!problem.empty())
             QuitWithMessage(problem);
+
+        // With no display SDL falls back to its offscreen driver, and a window
+        // that nobody can see or close would run for ever.
+        if (!options.LoadsWithoutWindow() && options.screenshot.empty() && IsHeadless())
+            QuitWithMessage("There is no display for the start-up window. Start Velmora on a "
+                            "desktop, or load a game directly with --game NAME --script FILE.");
 
         form.emplace(root);
         form->Open(GetGraphicModes());

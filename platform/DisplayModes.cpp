@@ -18,6 +18,7 @@ bool IsThirtyTwoBit(Uint32 format) {
 
 struct DriverModes {
     bool videoOk = false;
+    std::string videoError;
     bool anyMode = false; // any mode with a real size, of whatever format
     // 32-bit modes, smallest first.
     std::vector<DisplayModeInfo> modes;
@@ -27,7 +28,7 @@ DriverModes ReadDriverModes() {
     DriverModes result;
     const SdlVideo video;
     if (!video.Ok()) {
-        WriteDebugLog("GetGraphicModes: " + video.Error());
+        result.videoError = video.Error();
         return result;
     }
     result.videoOk = true;
@@ -80,6 +81,8 @@ const std::vector<DisplayModeInfo>& FallbackDisplayModes() {
 
 GraphicModes GetGraphicModes() {
     const DriverModes driver = ReadDriverModes();
+    if (!driver.videoOk)
+        QuitWithMessage("GetGraphicModes: the video system did not start: " + driver.videoError);
     if (driver.videoOk && !driver.anyMode) {
         WriteDebugLog("GetGraphicModes: the video driver lists no modes; offering the usual sizes");
         return BuildGraphicModes(FallbackDisplayModes());

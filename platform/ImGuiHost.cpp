@@ -92,6 +92,7 @@ ImGuiHost::ImGuiHost(const std::string& title, int width, int height)
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsLight();
+    ImGui::GetStyle().FrameBorderSize = 1.0f; // check boxes and buttons drawn like a dialog's
     LoadFonts(io);
     s.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(s.window.get(), s.context.get());
     s.glBackend = s.sdlBackend && ImGui_ImplOpenGL3_Init("#version 330 core");

@@ -42,6 +42,7 @@ void PushWall(World& world, int x, int y, int direction, int distance) {
     wall.Tics = 1;
     wall.Amount = 0;
     wall.CellsMoved = 0;
+    wall.TicCarry = 0.0f;
     map.TileKind[cell] = kTileMovingPushWall;
     map.SetPlaneValue(0, cell, 0);
     world.services->PlaySound(st_pushwall);
@@ -58,7 +59,12 @@ void MovePushWall(World& world, int frameMs) {
         return;
     LevelMap& map = world.map;
     const int old = wall.Tics / kTicsPerCell;
-    wall.Tics = static_cast<int>(std::nearbyint(frameMs / kMsPerTic + static_cast<float>(wall.Tics)));
+    // Whole tics only, the rest carried to the next pass: rounding each
+    // pass's tics would stop the block at frame times under half a tic.
+    wall.TicCarry += static_cast<float>(frameMs);
+    const int tics = static_cast<int>(std::floor(wall.TicCarry / kMsPerTic));
+    wall.TicCarry -= static_cast<float>(tics) * kMsPerTic;
+    wall.Tics += tics;
     if (wall.Tics / kTicsPerCell != old) {
         const int leaving = map.Cell(wall.X, wall.Y);
         const std::int16_t code = map.TileCode[leaving];

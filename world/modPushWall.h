@@ -15,6 +15,8 @@ struct PushWallState {
     int Direction = 0; // 0 north, 1 east, 2 south, 3 west
     int CellsMoved = 0;
     int MaxCells = 0;
+    // Milliseconds not yet counted as a whole tic (not part of saved games).
+    float TicCarry = 0.0f;
 };
 
 // Cell offsets of the four push directions.

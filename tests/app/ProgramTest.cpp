@@ -50,6 +50,20 @@ TEST_F(ProgramTest, UnknownChoicesStopWithAnErrorAfterTheShutDown) {
     }
 }
 
+TEST_F(ProgramTest, StartUpWindowWithoutADisplayIsRefused) {
+    // The tests run with the offscreen driver: nobody could see the window.
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(box.lastText.rfind("There is no display for the start-up window.", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(root / "Velmora.ini"));
+}
+
+TEST_F(ProgramTest, ScreenshotRunsTheWindowHeadless) {
+    EXPECT_EQ(Run({"--screenshot", root / "shot.png"}), 0);
+    EXPECT_TRUE(FileHasData(root / "shot.png"));
+    EXPECT_NE(Settings().find("Game=Spear\r\n"), std::string::npos);
+    EXPECT_EQ(box.count, 0);
+}
+
 TEST_F(ProgramTest, MissingProgramFolderNamesRoot) {
     const CommandLineResult parsed = ParseCommandLine({"--root", root / "nowhere", "--game", "W"});
     EXPECT_EQ(RunProgram(parsed.options), 1);

@@ -35,17 +35,19 @@ TEST_F(PushWallTest, UsingAMarkedWallSlidesItTwoCellsAndCountsASecret) {
     EXPECT_EQ(world.map.TileKind[Cell(2, 1)], kTileMovingPushWall);
     EXPECT_EQ(world.map.Blocker[Cell(3, 1)], 1) << "the next cell is claimed at once";
 
-    // 70 passes per second: one tic per pass, 128 tics per cell.
-    int passes = 0;
-    while (world.pushWall.Tics != 0 && passes < 1000) {
-        MovePushWall(world, 14);
-        ++passes;
-        if (passes == 64) {
+    // 128 tics of 1/70 s per cell at any frame rate, even at frame times
+    // well under a tic.
+    int elapsed = 0;
+    while (world.pushWall.Tics != 0 && elapsed < 10000) {
+        MovePushWall(world, 3);
+        elapsed += 3;
+        if (world.pushWall.Tics == 65) {
             EXPECT_EQ(world.pushWall.Amount, 32);
         }
     }
-    // From tic 1 to tic 256, two cells of 128 tics.
-    EXPECT_EQ(passes, 255);
+    // From tic 1 to tic 256.
+    EXPECT_GE(elapsed, 255 * 14.285714);
+    EXPECT_LT(elapsed, 255 * 14.285714 + 3);
     for (const int x : {2, 3}) {
         EXPECT_EQ(world.map.TileCode[Cell(x, 1)], 0) << x;
         EXPECT_EQ(world.map.Blocker[Cell(x, 1)], 0) << x;

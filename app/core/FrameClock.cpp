@@ -1,0 +1,10 @@
+#include "app/core/FrameClock.h"
+
+namespace velmora {
+
+FrameClockState& FrameClock() {
+    static FrameClockState clock;
+    return clock;
+}
+
+} // namespace velmora

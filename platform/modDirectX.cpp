@@ -1,0 +1,966 @@
+#include "platform/modDirectX.h"
+
+#include "app/core/modGlobal.h"
+#include "platform/DeviceInternal.h"
+#include "platform/GlObjects.h"
+
+#include <SDL.h>
+#include <stb_easy_font.h>
+// Private copy of the writer: other modules may carry their own.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velmora {
+
+// Gives the device's own code access to the GL names behind the handles.
+struct DeviceAccess {
+    static GLuint Name(const ImageSurface& s) { return s.name_; }
+    static GLuint Name(const DeviceTexture& t) { return t.name_; }
+    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h) {
+        return std::unique_ptr<ImageSurface>(new ImageSurface(name, w, h));
+    }
+    static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h) {
+        return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h));
+    }
+};
+
+namespace {
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct ContextDeleter {
+    void operator()(void* c) const { SDL_GL_DeleteContext(c); }
+};
+
+// One 2D vertex: position in screen pixels, the offset from the target pixel
+// to the source texel (copies) and the fill colour (fills).
+struct Vertex2D {
+    float x, y;
+    std::int32_t offsetX, offsetY;
+    std::uint8_t r, g, b, a;
+};
+static_assert(sizeof(Vertex2D) == 20);
+
+enum class BatchKind { None, World, Copy, Fill };
+
+struct DirectXState {
+    bool started = false;
+    bool videoStarted = false;
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    std::unique_ptr<void, ContextDeleter> context;
+    bool focused = true;
+
+    int width = 0;
+    int height = 0;
+    gl::Framebuffer backBuffer;
+    gl::Texture backColour;
+    gl::Renderbuffer backDepth;
+
+    gl::Program quadProgram;
+    GLint quadMatrix = -1;
+    GLint quadTint = -1;
+    gl::Program flatProgram;
+    GLint flatScreen = -1;
+    GLint flatCopy = -1;
+    gl::VertexArray quadArray;
+    gl::Buffer quadBuffer;
+    gl::VertexArray flatArray;
+    gl::Buffer flatBuffer;
+    gl::Texture whiteTexture;
+
+    Viewport viewport;
+    Viewport viewPort3D;
+    Viewport fullViewPort;
+    Viewport aboveStatusViewPort;
+    std::array<ScreenRect, 2> viewHalves{};
+    std::array<std::uint32_t, 2> clearColours{};
+    std::array<std::array<float, 4>, 2> clearColourValues{};
+    std::array<int, 2> flatTextures{-1, -1};
+    std::uint32_t ambient = 0x00FFFFFF;
+
+    std::array<WorldVertex, 4> worldQuad{};
+    std::array<ScreenVertex, 4> overlayQuad{};
+    int lastTexture = -1;
+    std::vector<std::unique_ptr<DeviceTexture>> textures;
+
+    Matrix4 view = Matrix4::Identity();
+    Matrix4 projection = Matrix4::Identity();
+
+    BatchKind batch = BatchKind::None;
+    GLuint batchTexture = 0;
+    std::vector<WorldVertex> worldBatch;
+    std::vector<Vertex2D> flatBatch;
+
+    DeviceStats stats;
+};
+
+DirectXState dx;
+
+const char* const QuadVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+uniform mat4 uMatrix;
+out vec2 vTexCoord;
+void main() {
+    vTexCoord = aTexCoord;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+// Alpha test: texels with alpha below 8 of 255 are not drawn.
+const char* const QuadFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform vec3 uTint;
+out vec4 oColour;
+void main() {
+    vec4 texel = texture(uTexture, vTexCoord);
+    if (floor(texel.a * 255.0 + 0.5) < 8.0)
+        discard;
+    oColour = vec4(texel.rgb * uTint, texel.a);
+}
+)";
+
+const char* const FlatVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in ivec2 aOffset;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uScreen;
+flat out ivec2 vOffset;
+flat out vec4 vColour;
+void main() {
+    vOffset = aOffset;
+    vColour = aColour;
+    gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, aPosition.y * 2.0 / uScreen.y - 1.0,
+                       0.0, 1.0);
+}
+)";
+
+// Copies fetch texels by integer position, so pictures land pixel for pixel.
+const char* const FlatFragmentShader = R"(#version 330 core
+flat in ivec2 vOffset;
+flat in vec4 vColour;
+uniform sampler2D uTexture;
+uniform int uCopy;
+out vec4 oColour;
+void main() {
+    if (uCopy != 0)
+        oColour = texelFetch(uTexture, ivec2(gl_FragCoord.xy) + vOffset, 0);
+    else
+        oColour = vColour;
+}
+)";
+
+gl::Shader CompileShader(GLenum kind, const char* source) {
+    gl::Shader shader(glCreateShader(kind));
+    glShaderSource(shader.Get(), 1, &source, nullptr);
+    glCompileShader(shader.Get());
+    GLint ok = 0;
+    glGetShaderiv(shader.Get(), GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader.Get(), sizeof log, nullptr, log);
+        WriteDebugLog(std::string("StartDirectX: shader: ") + log);
+        return {};
+    }
+    return shader;
+}
+
+gl::Program LinkProgram(const char* vertex, const char* fragment) {
+    const gl::Shader vs = CompileShader(GL_VERTEX_SHADER, vertex);
+    const gl::Shader fs = CompileShader(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs)
+        return {};
+    gl::Program program(glCreateProgram());
+    glAttachShader(program.Get(), vs.Get());
+    glAttachShader(program.Get(), fs.Get());
+    glLinkProgram(program.Get());
+    GLint ok = 0;
+    glGetProgramiv(program.Get(), GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program.Get(), sizeof log, nullptr, log);
+        WriteDebugLog(std::string("StartDirectX: program: ") + log);
+        return {};
+    }
+    return program;
+}
+
+// The GL clip space differs from the original device's: y points down the
+// back buffer's rows (top row first) and z runs -w..w instead of 0..w.
+Matrix4 GlFromDevice() {
+    Matrix4 f{};
+    f.m = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+    return f;
+}
+
+Matrix4 ScreenToClip() {
+    Matrix4 o{};
+    o.m = {2.0f / static_cast<float>(dx.width),
+           0,
+           0,
+           0,
+           0,
+           2.0f / static_cast<float>(dx.height),
+           0,
+           0,
+           0,
+           0,
+           2,
+           0,
+           -1,
+           -1,
+           -1,
+           1};
+    return o;
+}
+
+void ApplyGlViewport(const Viewport& v) { glViewport(v.X, v.Y, v.Width, v.Height); }
+
+void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, dx.backBuffer.Get()); }
+
+GLuint TextureName(int index) {
+    if (index >= 0 && index < static_cast<int>(dx.textures.size()) && dx.textures[index])
+        return DeviceAccess::Name(*dx.textures[index]);
+    // An empty slot draws the quad untextured: white, tinted by the light.
+    return dx.whiteTexture.Get();
+}
+
+void DrawQuadVertices(const WorldVertex* vertices, std::size_t count, GLuint texture,
+                      const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
+                      bool scissor) {
+    glUseProgram(dx.quadProgram.Get());
+    glUniformMatrix4fv(dx.quadMatrix, 1, GL_FALSE, matrix.m.data());
+    glUniform3f(dx.quadTint, static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(tint & 0xFF) / 255.0f);
+    ApplyGlViewport(scissor ? dx.fullViewPort : vp);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.X, vp.Y, vp.Width, vp.Height);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(dx.quadArray.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, dx.quadBuffer.Get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(WorldVertex)), vertices,
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    ++dx.stats.drawCalls;
+}
+
+void Flush() {
+    if (dx.batch == BatchKind::None)
+        return;
+    BindBackBuffer();
+    if (dx.batch == BatchKind::World) {
+        const Matrix4 matrix = Multiply(Multiply(dx.view, dx.projection), GlFromDevice());
+        DrawQuadVertices(dx.worldBatch.data(), dx.worldBatch.size(), dx.batchTexture, matrix,
+                         dx.ambient, dx.viewport, false);
+        dx.worldBatch.clear();
+    } else {
+        glUseProgram(dx.flatProgram.Get());
+        glUniform2f(dx.flatScreen, static_cast<float>(dx.width), static_cast<float>(dx.height));
+        glUniform1i(dx.flatCopy, dx.batch == BatchKind::Copy ? 1 : 0);
+        glViewport(0, 0, dx.width, dx.height);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchTexture : 0);
+        glBindVertexArray(dx.flatArray.Get());
+        glBindBuffer(GL_ARRAY_BUFFER, dx.flatBuffer.Get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dx.flatBatch.size() * sizeof(Vertex2D)),
+                     dx.flatBatch.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dx.flatBatch.size()));
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        dx.flatBatch.clear();
+        ++dx.stats.drawCalls;
+    }
+    dx.batch = BatchKind::None;
+    dx.batchTexture = 0;
+}
+
+void Begin(BatchKind kind, GLuint texture) {
+    if (dx.batch != kind || dx.batchTexture != texture)
+        Flush();
+    dx.batch = kind;
+    dx.batchTexture = texture;
+}
+
+void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offsetY,
+                 std::uint32_t colour) {
+    const auto x0 = static_cast<float>(left);
+    const auto y0 = static_cast<float>(top);
+    const auto x1 = static_cast<float>(right);
+    const auto y1 = static_cast<float>(bottom);
+    const auto r = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+    const auto g = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+    const auto b = static_cast<std::uint8_t>(colour & 0xFF);
+    const Vertex2D v[6] = {
+        {x0, y0, offsetX, offsetY, r, g, b, 255}, {x1, y0, offsetX, offsetY, r, g, b, 255},
+        {x0, y1, offsetX, offsetY, r, g, b, 255}, {x0, y1, offsetX, offsetY, r, g, b, 255},
+        {x1, y0, offsetX, offsetY, r, g, b, 255}, {x1, y1, offsetX, offsetY, r, g, b, 255},
+    };
+    dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
+}
+
+bool MakeBackBuffer() {
+    dx.backColour = gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    dx.backBuffer = gl::MakeFramebuffer();
+    BindBackBuffer();
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           dx.backColour.Get(), 0);
+    struct DepthFormat {
+        GLenum format;
+        const char* logLine;
+    };
+    const DepthFormat formats[] = {
+        {GL_DEPTH_COMPONENT32, "D3DFMT_D32, D3DFMT_X8R8G8B8"},
+        {GL_DEPTH_COMPONENT24, "D3DFMT_D24X8, D3DFMT_X8R8G8B8"},
+        {GL_DEPTH_COMPONENT16, "D3DFMT_D16, D3DFMT_X4R4G4B4"},
+    };
+    for (const DepthFormat& f : formats) {
+        dx.backDepth = gl::MakeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, dx.backDepth.Get());
+        glRenderbufferStorage(GL_RENDERBUFFER, f.format, dx.width, dx.height);
+        if (glGetError() != GL_NO_ERROR)
+            continue;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  dx.backDepth.Get());
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            WriteDebugLog(f.logLine);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MakePipelines() {
+    dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
+    dx.flatProgram = LinkProgram(FlatVertexShader, FlatFragmentShader);
+    if (!dx.quadProgram || !dx.flatProgram)
+        QuitWithMessage("Error creating d3dDevice!");
+    dx.quadMatrix = glGetUniformLocation(dx.quadProgram.Get(), "uMatrix");
+    dx.quadTint = glGetUniformLocation(dx.quadProgram.Get(), "uTint");
+    glUseProgram(dx.quadProgram.Get());
+    glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
+    dx.flatScreen = glGetUniformLocation(dx.flatProgram.Get(), "uScreen");
+    dx.flatCopy = glGetUniformLocation(dx.flatProgram.Get(), "uCopy");
+    glUseProgram(dx.flatProgram.Get());
+    glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uTexture"), 0);
+
+    dx.quadArray = gl::MakeVertexArray();
+    dx.quadBuffer = gl::MakeBuffer();
+    glBindVertexArray(dx.quadArray.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, dx.quadBuffer.Get());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                          reinterpret_cast<const void*>(offsetof(WorldVertex, u)));
+
+    dx.flatArray = gl::MakeVertexArray();
+    dx.flatBuffer = gl::MakeBuffer();
+    glBindVertexArray(dx.flatArray.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, dx.flatBuffer.Get());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribIPointer(1, 2, GL_INT, sizeof(Vertex2D),
+                           reinterpret_cast<const void*>(offsetof(Vertex2D, offsetX)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                          reinterpret_cast<const void*>(offsetof(Vertex2D, r)));
+    glBindVertexArray(0);
+
+    dx.whiteTexture = gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, dx.whiteTexture.Get());
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+// Fixed states: no culling, depth test less-or-equal, no blending; the alpha
+// test and the light live in the fragment shader.
+void InitRenderStates() {
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    dx.view = Matrix4::Identity();
+    dx.projection =
+        MatrixPerspectiveFovLH(ProjectionFovY, ProjectionAspect, ProjectionNear, ProjectionFar);
+    dx.ambient = 0x00FFFFFF;
+    dx.fullViewPort = {0, 0, dx.width, dx.height, 0.0f, 1.0f};
+    dx.viewPort3D = dx.fullViewPort;
+    dx.aboveStatusViewPort = dx.fullViewPort;
+    dx.viewport = dx.fullViewPort;
+    BindBackBuffer();
+    glViewport(0, 0, dx.width, dx.height);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void StartGraphics(const DeviceSettings& settings) {
+    WriteDebugLog("Starting DirectX");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        WriteDebugLog(std::string("StartDirectX: ") + SDL_GetError());
+        QuitWithMessage("Error creating d3dDevice!");
+    }
+    dx.videoStarted = true;
+    WriteDebugLog("Starting Direct3D");
+    dx.width = settings.width;
+    dx.height = settings.height;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The window itself needs no depth: the back buffer has its own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (settings.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    if (!settings.windowed)
+        flags |= SDL_WINDOW_FULLSCREEN;
+    dx.window.reset(SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     dx.width, dx.height, flags));
+    if (!dx.window) {
+        WriteDebugLog(std::string("StartDirectX: ") + SDL_GetError());
+        QuitWithMessage("Error creating d3dDevice!");
+    }
+    if (!settings.windowed) {
+        SDL_DisplayMode mode{};
+        mode.w = dx.width;
+        mode.h = dx.height;
+        SDL_DisplayMode closest{};
+        if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(dx.window.get()), &mode, &closest))
+            SDL_SetWindowDisplayMode(dx.window.get(), &closest);
+    }
+    dx.context.reset(SDL_GL_CreateContext(dx.window.get()));
+    if (!dx.context) {
+        WriteDebugLog(std::string("StartDirectX: ") + SDL_GetError());
+        QuitWithMessage("Error creating d3dDevice!");
+    }
+    SDL_GL_MakeCurrent(dx.window.get(), dx.context.get());
+    WriteDebugLog("HAL Available.");
+    WriteDebugLog(std::string("OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                  ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    SDL_GL_SetSwapInterval(1);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!MakeBackBuffer())
+        QuitWithMessage("Unable to establish a back buffer depth for the graphics adapter.");
+    MakePipelines();
+    InitRenderStates();
+    dx.focused = true;
+}
+
+} // namespace
+
+
+ImageSurface::~ImageSurface() {
+    if (dx.context && name_ != 0) {
+        // A pending copy may still read from this texture.
+        if (dx.batchTexture == name_)
+            Flush();
+        glDeleteTextures(1, &name_);
+    }
+}
+
+DeviceTexture::~DeviceTexture() {
+    if (dx.context && name_ != 0) {
+        if (dx.batchTexture == name_)
+            Flush();
+        glDeleteTextures(1, &name_);
+    }
+}
+
+Matrix4 Matrix4::Identity() {
+    Matrix4 r{};
+    r.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return r;
+}
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i * 4 + k] * b.m[k * 4 + j];
+            r.m[i * 4 + j] = sum;
+        }
+    return r;
+}
+
+Matrix4 MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar) {
+    const float yScale = 1.0f / std::tan(fovY / 2.0f);
+    const float xScale = yScale / aspect;
+    const float depth = zFar / (zFar - zNear);
+    Matrix4 r{};
+    r.m = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, depth, 1, 0, 0, -zNear * depth, 0};
+    return r;
+}
+
+Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up) {
+    auto normal = [](Vector3 v) {
+        const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return len > 0.0f ? Vector3{v.x / len, v.y / len, v.z / len} : v;
+    };
+    auto cross = [](Vector3 a, Vector3 b) {
+        return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto dot = [](Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const Vector3 z = normal({at.x - eye.x, at.y - eye.y, at.z - eye.z});
+    const Vector3 x = normal(cross(up, z));
+    const Vector3 y = cross(z, x);
+    Matrix4 r{};
+    r.m = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0,
+           -dot(x, eye), -dot(y, eye), -dot(z, eye), 1};
+    return r;
+}
+
+std::array<float, 4> TransformPoint(const Matrix4& m, const Vector3& p) {
+    std::array<float, 4> r{};
+    for (int j = 0; j < 4; ++j)
+        r[j] = p.x * m.m[j] + p.y * m.m[4 + j] + p.z * m.m[8 + j] + m.m[12 + j];
+    return r;
+}
+
+std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
+                                            std::span<const std::uint8_t> bgra) {
+    if (!dx.context || width <= 0 || height <= 0 ||
+        bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return nullptr;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 bgra.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return DeviceAccess::MakeSurface(name, width, height);
+}
+
+std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
+                                                   std::span<const std::uint8_t> bgra) {
+    if (!dx.context || width <= 0 || height <= 0 ||
+        bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return nullptr;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 bgra.data());
+    // Full mip chain, but sampled by point from the top level only, as the
+    // original device's default sampler states did.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return DeviceAccess::MakeTexture(name, width, height);
+}
+
+bool StartDirectX(const DeviceSettings& settings) {
+    if (dx.started)
+        StopDirectX();
+    try {
+        StartGraphics(settings);
+        dx.lastTexture = -1;
+        dx.stats = {};
+        dx.started = true;
+        StartSoundDevice();
+        StartInputDevices();
+    } catch (...) {
+        StopDirectX();
+        throw;
+    }
+    return true;
+}
+
+void StopDirectX() {
+    StopInputDevices();
+    StopSoundDevice();
+    if (dx.context) {
+        WriteDebugLog("Destroying Direct3D");
+        dx.worldBatch.clear();
+        dx.flatBatch.clear();
+        dx.batch = BatchKind::None;
+        dx.textures.clear();
+        dx.quadProgram.Reset();
+        dx.flatProgram.Reset();
+        dx.quadArray.Reset();
+        dx.quadBuffer.Reset();
+        dx.flatArray.Reset();
+        dx.flatBuffer.Reset();
+        dx.whiteTexture.Reset();
+        dx.backBuffer.Reset();
+        dx.backColour.Reset();
+        dx.backDepth.Reset();
+    }
+    dx.context.reset();
+    dx.window.reset();
+    if (dx.videoStarted) {
+        WriteDebugLog("Destroying DirectX");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        dx.videoStarted = false;
+    }
+    dx.started = false;
+}
+
+bool DeviceStarted() { return dx.started; }
+int ScreenWidth() { return dx.width; }
+int ScreenHeight() { return dx.height; }
+
+void SetupViewports(int viewWidth, int statusBarTop) {
+    Flush();
+    const int w = viewWidth;
+    const int h = statusBarTop;
+    dx.viewPort3D = {0, 0, w, h, 0.0f, 1.0f};
+    dx.aboveStatusViewPort = {0, 0, dx.width, statusBarTop, 0.0f, 1.0f};
+    dx.fullViewPort = {0, 0, dx.width, dx.height, 0.0f, 1.0f};
+    dx.viewHalves[0] = {0, 0, w, h / 2};
+    dx.viewHalves[1] = {0, h / 2, w, h};
+    const auto left = static_cast<float>((w - h) / 2);
+    const auto right = left + static_cast<float>(h);
+    const auto bottom = static_cast<float>(h);
+    dx.overlayQuad = {ScreenVertex{left, bottom, 0, 1, 0, 1}, ScreenVertex{left, 0, 0, 1, 0, 0},
+                      ScreenVertex{right, bottom, 0, 1, 1, 1}, ScreenVertex{right, 0, 0, 1, 1, 0}};
+    SetViewport(dx.viewPort3D);
+}
+
+const Viewport& ViewPort3D() { return dx.viewPort3D; }
+const Viewport& FullViewPort() { return dx.fullViewPort; }
+const Viewport& AboveStatusViewPort() { return dx.aboveStatusViewPort; }
+const std::array<ScreenRect, 2>& ViewHalves() { return dx.viewHalves; }
+
+void SetViewport(const Viewport& viewport) {
+    if (viewport == dx.viewport)
+        return;
+    Flush();
+    dx.viewport = viewport;
+}
+
+const Viewport& CurrentViewport() { return dx.viewport; }
+
+void SetClearColours(std::uint32_t ceiling, std::uint32_t floor) {
+    dx.clearColours = {ceiling, floor};
+    for (int i = 0; i < 2; ++i) {
+        const std::uint32_t c = dx.clearColours[i];
+        dx.clearColourValues[i] = {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                                   static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                                   static_cast<float>(c & 0xFF) / 255.0f,
+                                   static_cast<float>((c >> 24) & 0xFF) / 255.0f};
+    }
+}
+
+void SetTintedClearColours(std::uint32_t ceiling, std::uint32_t floor) {
+    dx.clearColours = {ceiling, floor};
+}
+
+const std::array<std::uint32_t, 2>& ClearColours() { return dx.clearColours; }
+const std::array<std::array<float, 4>, 2>& ClearColourValues() { return dx.clearColourValues; }
+void SetFlatTextures(int ceiling, int floor) { dx.flatTextures = {ceiling, floor}; }
+const std::array<int, 2>& FlatTextures() { return dx.flatTextures; }
+
+void SetAmbient(std::uint32_t colour) {
+    colour &= 0x00FFFFFF;
+    if (colour == dx.ambient)
+        return;
+    Flush();
+    dx.ambient = colour;
+}
+
+std::uint32_t Ambient() { return dx.ambient; }
+
+void ResizeWallSpriteTextures(int count) {
+    Flush();
+    dx.textures.clear();
+    dx.textures.resize(static_cast<std::size_t>(std::max(0, count)));
+    dx.lastTexture = -1;
+}
+
+int WallSpriteTextureCount() { return static_cast<int>(dx.textures.size()); }
+
+void SetWallSpriteTexture(int index, std::unique_ptr<DeviceTexture> texture) {
+    if (index < 0 || index >= static_cast<int>(dx.textures.size()))
+        return;
+    Flush();
+    dx.textures[index] = std::move(texture);
+}
+
+const DeviceTexture* WallSpriteTexture(int index) {
+    if (index < 0 || index >= static_cast<int>(dx.textures.size()))
+        return nullptr;
+    return dx.textures[index].get();
+}
+
+void ReleaseWallSpriteTextures() {
+    Flush();
+    dx.textures.clear();
+}
+
+void SetWallQuad(float x1, float z1, float x2, float z2) {
+    dx.worldQuad = {WorldVertex{x1, 0, -z1, 0, 1}, WorldVertex{x1, 1, -z1, 0, 0},
+                    WorldVertex{x2, 0, -z2, 1, 1}, WorldVertex{x2, 1, -z2, 1, 0}};
+}
+
+void SetFlatQuad(float x1, float z1, float x2, float z2, float h) {
+    dx.worldQuad = {WorldVertex{x2, h, -z1, 0, 1}, WorldVertex{x2, h, -z2, 0, 0},
+                    WorldVertex{x1, h, -z1, 1, 1}, WorldVertex{x1, h, -z2, 1, 0}};
+}
+
+void SetBillboardQuad(float x, float y, float dirX, float dirY) {
+    SetWallQuad(x + dirY / 2.0f, y - dirX / 2.0f, x - dirY / 2.0f, y + dirX / 2.0f);
+}
+
+const std::array<WorldVertex, 4>& WorldQuad() { return dx.worldQuad; }
+const std::array<ScreenVertex, 4>& OverlayQuad() { return dx.overlayQuad; }
+
+void DrawWorldQuad(int texture) {
+    if (!dx.context)
+        return;
+    if (texture != dx.lastTexture) {
+        dx.lastTexture = texture;
+        ++dx.stats.textureBinds;
+    }
+    Begin(BatchKind::World, TextureName(texture));
+    const auto& q = dx.worldQuad;
+    // The strip 0 1 2 3 as two triangles.
+    const WorldVertex v[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
+    dx.worldBatch.insert(dx.worldBatch.end(), std::begin(v), std::end(v));
+    ++dx.stats.worldQuads;
+}
+
+void DrawOverlay(int texture) {
+    if (!dx.context)
+        return;
+    Flush();
+    if (texture != dx.lastTexture) {
+        dx.lastTexture = texture;
+        ++dx.stats.textureBinds;
+    }
+    BindBackBuffer();
+    const auto& q = dx.overlayQuad;
+    WorldVertex v[6];
+    const int order[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i) {
+        const ScreenVertex& s = q[order[i]];
+        v[i] = {s.x, s.y, s.z, s.u, s.v};
+    }
+    // Pre-transformed vertices are neither lit nor tinted.
+    DrawQuadVertices(v, 6, TextureName(texture), ScreenToClip(), 0x00FFFFFF, dx.viewport, true);
+}
+
+void SetViewMatrix(const Matrix4& view) {
+    Flush();
+    dx.view = view;
+}
+
+const Matrix4& ViewMatrix() { return dx.view; }
+const Matrix4& ProjectionMatrix() { return dx.projection; }
+
+void BeginScene() {}
+
+void EndScene() { Flush(); }
+
+void Present() {
+    if (!dx.context)
+        return;
+    Flush();
+    int drawableW = dx.width;
+    int drawableH = dx.height;
+    SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The back buffer keeps its top row first; the window wants it last.
+    glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    SDL_GL_SwapWindow(dx.window.get());
+    BindBackBuffer();
+    ++dx.stats.presents;
+}
+
+void Clear(const ScreenRect* rect, std::uint32_t colour) {
+    if (!dx.context)
+        return;
+    Flush();
+    const Viewport& v = dx.viewport;
+    ScreenRect r{v.X, v.Y, v.X + v.Width, v.Y + v.Height};
+    if (rect != nullptr) {
+        r.left = std::max(r.left, rect->left);
+        r.top = std::max(r.top, rect->top);
+        r.right = std::min(r.right, rect->right);
+        r.bottom = std::min(r.bottom, rect->bottom);
+    }
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    BindBackBuffer();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.top, r.Width(), r.Height());
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y) {
+    if (!dx.context)
+        return;
+    // Clip the source to the surface and the target to the screen together.
+    int left = std::max(0, sourceRect.left);
+    int top = std::max(0, sourceRect.top);
+    int right = std::min(source.Width(), sourceRect.right);
+    int bottom = std::min(source.Height(), sourceRect.bottom);
+    int dstX = x + (left - sourceRect.left);
+    int dstY = y + (top - sourceRect.top);
+    if (dstX < 0) {
+        left -= dstX;
+        dstX = 0;
+    }
+    if (dstY < 0) {
+        top -= dstY;
+        dstY = 0;
+    }
+    right = std::min(right, left + (dx.width - dstX));
+    bottom = std::min(bottom, top + (dx.height - dstY));
+    if (right <= left || bottom <= top)
+        return;
+    Begin(BatchKind::Copy, DeviceAccess::Name(source));
+    AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
+                0);
+}
+
+void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour) {
+    if (!dx.context)
+        return;
+    Begin(BatchKind::Fill, 0);
+    for (const ScreenRect& r : rects) {
+        const int left = std::max(0, r.left);
+        const int top = std::max(0, r.top);
+        const int right = std::min(dx.width, r.right);
+        const int bottom = std::min(dx.height, r.bottom);
+        if (right > left && bottom > top)
+            AddFlatRect(left, top, right, bottom, 0, 0, colour);
+    }
+}
+
+void DrawFrameText(const std::string& text) {
+    if (!dx.context || text.empty())
+        return;
+    // stb_easy_font emits axis-aligned quads of 4 vertices of 16 bytes.
+    static thread_local std::vector<char> buffer(64 * 1024);
+    std::string copy = text;
+    const int quads = stb_easy_font_print(1.0f, 1.0f, copy.data(), nullptr, buffer.data(),
+                                          static_cast<int>(buffer.size()));
+    std::vector<ScreenRect> rects;
+    rects.reserve(static_cast<std::size_t>(quads));
+    for (int i = 0; i < quads; ++i) {
+        float corner[4][4];
+        std::memcpy(corner, buffer.data() + static_cast<std::size_t>(i) * 64, sizeof corner);
+        // Scaled by 2 about the text origin so that the line is readable.
+        auto sx = [](float v) { return static_cast<int>(std::lround(1.0f + (v - 1.0f) * 2.0f)); };
+        rects.push_back({sx(corner[0][0]), sx(corner[0][1]), sx(corner[2][0]), sx(corner[2][1])});
+    }
+    FillRects(rects, 0x00FFFFFF);
+}
+
+void ReadBackBuffer(std::vector<std::uint8_t>& bgra) {
+    bgra.assign(static_cast<std::size_t>(dx.width) * static_cast<std::size_t>(dx.height) * 4, 0);
+    if (!dx.context)
+        return;
+    Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+}
+
+void WriteBackBuffer(std::span<const std::uint8_t> bgra) {
+    if (!dx.context ||
+        bgra.size() < static_cast<std::size_t>(dx.width) * static_cast<std::size_t>(dx.height) * 4)
+        return;
+    Flush();
+    glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    bgra.data());
+}
+
+std::uint32_t BackBufferPixel(int x, int y) {
+    if (!dx.context || x < 0 || y < 0 || x >= dx.width || y >= dx.height)
+        return 0;
+    Flush();
+    std::uint8_t p[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glReadPixels(x, y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, p);
+    return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           p[0];
+}
+
+bool SaveBackBufferPng(const std::string& path) {
+    if (!dx.context)
+        return false;
+    std::vector<std::uint8_t> bgra;
+    ReadBackBuffer(bgra);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dx.width) * dx.height * 3);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(dx.width) * dx.height; i < n; ++i) {
+        rgb[i * 3] = bgra[i * 4 + 2];
+        rgb[i * 3 + 1] = bgra[i * 4 + 1];
+        rgb[i * 3 + 2] = bgra[i * 4];
+    }
+    // Written beside the target and renamed, so a failed write leaves no
+    // half-written picture under the real name.
+    const std::string temporary = path + ".part";
+    if (stbi_write_png(temporary.c_str(), dx.width, dx.height, 3, rgb.data(), dx.width * 3) == 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameWindowHasFocus() { return dx.focused; }
+
+void MinimiseGameWindow() {
+    if (dx.window)
+        SDL_MinimizeWindow(dx.window.get());
+}
+
+const DeviceStats& Stats() { return dx.stats; }
+void ResetStats() { dx.stats = {}; }
+
+SDL_Window* GameWindowHandle() { return dx.window.get(); }
+void NoteGameWindowFocus(bool focused) { dx.focused = focused; }
+
+} // namespace velmora

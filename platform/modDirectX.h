@@ -1,0 +1,224 @@
+// The graphics device: one game window with an OpenGL 3.3 core context,
+// a persistent back buffer (an off-screen framebuffer that is blitted to the
+// window on Present), the fixed render states of the 3D view, its viewports,
+// the four-vertex quads it is drawn from, and the 2D copies that screens are
+// composed of. No SDL or OpenGL type appears here, so render/ and the game
+// code can include it freely.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Left, top, right, bottom in screen pixels; right and bottom exclusive.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const ScreenRect&) const = default;
+};
+
+struct Viewport {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    float MinZ = 0.0f;
+    float MaxZ = 1.0f;
+    bool operator==(const Viewport&) const = default;
+};
+
+// x, y, z, u, v: a world vertex (stride 20 bytes).
+struct WorldVertex {
+    float x, y, z, u, v;
+};
+static_assert(sizeof(WorldVertex) == 20);
+
+// x, y, z, rhw, u, v: a pre-transformed screen vertex (stride 24 bytes).
+struct ScreenVertex {
+    float x, y, z, rhw, u, v;
+};
+static_assert(sizeof(ScreenVertex) == 24);
+
+struct Vector3 {
+    float x, y, z;
+};
+
+// A 4x4 matrix in the row-vector convention of the original device
+// (p' = p * M); m[row * 4 + column].
+struct Matrix4 {
+    std::array<float, 16> m{};
+    static Matrix4 Identity();
+    float At(int row, int column) const { return m[row * 4 + column]; }
+};
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
+// Left-handed perspective: clip z runs 0 at the near plane to w at the far one.
+Matrix4 MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
+Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up);
+// (x, y, z, 1) * m as clip coordinates x, y, z, w.
+std::array<float, 4> TransformPoint(const Matrix4& m, const Vector3& p);
+
+// The projection fixed at start: vertical field of view 3.14159/4, aspect
+// 200/320, near 0.1, far 200.
+inline constexpr float ProjectionFovY = 3.14159f / 4.0f;
+inline constexpr float ProjectionAspect = 0.625f;
+inline constexpr float ProjectionNear = 0.1f;
+inline constexpr float ProjectionFar = 200.0f;
+
+struct DeviceSettings {
+    int width = 640;
+    int height = 400;
+    bool windowed = true;
+    // A hidden window still has a working back buffer (tests, --screenshot).
+    bool hidden = false;
+};
+
+// An off-screen picture in the back buffer's format, copied with CopyRects.
+class ImageSurface {
+public:
+    ~ImageSurface();
+    ImageSurface(const ImageSurface&) = delete;
+    ImageSurface& operator=(const ImageSurface&) = delete;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    friend struct DeviceAccess;
+    ImageSurface(unsigned name, int width, int height) : name_(name), width_(width), height_(height) {}
+    unsigned name_;
+    int width_;
+    int height_;
+};
+
+// A texture of the 3D view with its full mip chain, sampled by point.
+class DeviceTexture {
+public:
+    ~DeviceTexture();
+    DeviceTexture(const DeviceTexture&) = delete;
+    DeviceTexture& operator=(const DeviceTexture&) = delete;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    friend struct DeviceAccess;
+    DeviceTexture(unsigned name, int width, int height)
+        : name_(name), width_(width), height_(height) {}
+    unsigned name_;
+    int width_;
+    int height_;
+};
+
+// Creates a picture surface from w x h pixels of four bytes each (blue,
+// green, red, x), top row first. Needs a started device.
+std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
+                                            std::span<const std::uint8_t> bgra);
+// Creates a texture from w x h pixels of four bytes (blue, green, red,
+// alpha), top row first, and builds every mip level below it.
+std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
+                                                   std::span<const std::uint8_t> bgra);
+
+// Starts the window, the OpenGL context and the fixed states. Failures end
+// the program through QuitWithMessage with the device's messages.
+bool StartDirectX(const DeviceSettings& settings);
+// Releases everything in order; safe on a partly started device.
+void StopDirectX();
+bool DeviceStarted();
+
+int ScreenWidth();
+int ScreenHeight();
+
+// Viewports. SetupViewports receives the 3D view's width (the side bar's left
+// edge, or ScreenWidth) and the status bar's top edge in screen pixels.
+void SetupViewports(int viewWidth, int statusBarTop);
+const Viewport& ViewPort3D();
+const Viewport& FullViewPort();
+const Viewport& AboveStatusViewPort();
+// Upper and lower halves of ViewPort3D as (x1, y1, x2, y2).
+const std::array<ScreenRect, 2>& ViewHalves();
+void SetViewport(const Viewport& viewport);
+const Viewport& CurrentViewport();
+
+// Ceiling and floor clear colours (0xAARRGGBB) and their float form. Level
+// set-up sets both; a palette flash rewrites only the 32-bit colours, tinted
+// from the float form.
+void SetClearColours(std::uint32_t ceiling, std::uint32_t floor);
+void SetTintedClearColours(std::uint32_t ceiling, std::uint32_t floor);
+const std::array<std::uint32_t, 2>& ClearColours();
+const std::array<std::array<float, 4>, 2>& ClearColourValues();
+// Textured ceiling and floor: texture index or -1.
+void SetFlatTextures(int ceiling, int floor);
+const std::array<int, 2>& FlatTextures();
+
+// Ambient light 0x00RRGGBB: every texel of the 3D view is multiplied by it.
+void SetAmbient(std::uint32_t colour);
+std::uint32_t Ambient();
+
+// Textures of walls and sprites by page (or chunk) number.
+void ResizeWallSpriteTextures(int count);
+int WallSpriteTextureCount();
+void SetWallSpriteTexture(int index, std::unique_ptr<DeviceTexture> texture);
+const DeviceTexture* WallSpriteTexture(int index);
+void ReleaseWallSpriteTextures();
+
+// The 3D view's quads.
+void SetWallQuad(float x1, float z1, float x2, float z2);
+void SetFlatQuad(float x1, float z1, float x2, float z2, float h);
+// One unit wide, centred on (x, y), perpendicular to the view direction.
+void SetBillboardQuad(float x, float y, float dirX, float dirY);
+const std::array<WorldVertex, 4>& WorldQuad();
+const std::array<ScreenVertex, 4>& OverlayQuad();
+void DrawWorldQuad(int texture);
+// The weapon overlay from a texture index (VGA data sets).
+void DrawOverlay(int texture);
+
+void SetViewMatrix(const Matrix4& view);
+const Matrix4& ViewMatrix();
+const Matrix4& ProjectionMatrix();
+
+// Frames and 2D composition. Drawing between BeginScene and EndScene is
+// batched; every other operation flushes the batch first.
+void BeginScene();
+void EndScene();
+void Present();
+// Fills a rectangle (nullptr: the whole viewport) with a colour and resets
+// depth to 1.0; clipped to the current viewport.
+void Clear(const ScreenRect* rect, std::uint32_t colour);
+// Copies a rectangle of a surface to (x, y) of the back buffer, unscaled and
+// opaque; clipped to the screen.
+void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y);
+// Fills rectangles of the back buffer with one colour (0x00RRGGBB).
+void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour);
+// The frame-rate line in the top-left corner, white.
+void DrawFrameText(const std::string& text);
+
+// The back buffer as four bytes a pixel (blue, green, red, x), top row first.
+void ReadBackBuffer(std::vector<std::uint8_t>& bgra);
+void WriteBackBuffer(std::span<const std::uint8_t> bgra);
+// 0x00RRGGBB of one back-buffer pixel (slow; tests).
+std::uint32_t BackBufferPixel(int x, int y);
+// Writes the back buffer as a PNG; false when the file cannot be written.
+bool SaveBackBufferPng(const std::string& path);
+
+// Window state.
+bool GameWindowHasFocus();
+void MinimiseGameWindow();
+
+// Counters for tests and benchmarks.
+struct DeviceStats {
+    int textureBinds = 0;
+    int drawCalls = 0;
+    int worldQuads = 0;
+    int presents = 0;
+};
+const DeviceStats& Stats();
+void ResetStats();
+
+} // namespace velmora

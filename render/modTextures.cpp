@@ -1,0 +1,78 @@
+#include "render/modTextures.h"
+
+#include "platform/modDirectX.h"
+#include "platform/modSurfaces.h"
+#include "render/modPalette.h"
+#include "render/modScreen.h"
+
+namespace velmora {
+
+namespace {
+
+bool BuildVgaTextures(GraphicsSource& source, const PaletteColours& palette) {
+    const int firstSprite = source.FirstSpritePage();
+    ResizeWallSpriteTextures(firstSprite + source.SpritePageCount());
+    IndexedImage image;
+    for (int page = 0; page < source.WallPageCount(); ++page) {
+        if (!source.LoadWall(page, image))
+            continue;
+        SetWallSpriteTexture(page, MakeTexture(image.pixels, image.width, image.height, 0, palette));
+    }
+    for (int page = firstSprite; page < firstSprite + source.SpritePageCount(); ++page) {
+        if (!source.LoadSprite(page, image))
+            continue;
+        SetWallSpriteTexture(page, MakeTexture(image.pixels, image.width, image.height,
+                                               SpriteColourKey(), palette));
+    }
+    return true;
+}
+
+bool BuildEgaTextures(GraphicsSource& source, const PaletteColours& palette,
+                      const EgaTextureChunks& chunks) {
+    ResizeWallSpriteTextures(source.PictureChunkEnd());
+    IndexedImage image;
+    for (const int chunk : chunks.wallChunks) {
+        if (chunk < 0 || WallSpriteTexture(chunk) != nullptr ||
+            chunk >= WallSpriteTextureCount())
+            continue;
+        if (!source.LoadPicture(chunk, image))
+            return false;
+        SetWallSpriteTexture(chunk, MakeTexture(image.pixels, image.width, image.height, 0, palette));
+    }
+    for (const int chunk : chunks.spriteChunks) {
+        if (chunk < 0 || WallSpriteTexture(chunk) != nullptr ||
+            chunk >= WallSpriteTextureCount())
+            continue;
+        if (!source.LoadPicture(chunk, image))
+            return false;
+        int width = image.width;
+        const std::vector<std::uint8_t> padded = PadTo64(image.pixels, width, image.height);
+        SetWallSpriteTexture(chunk, MakeTexture(padded, width, std::min(image.height, 64),
+                                                SpriteColourKey(), palette));
+    }
+    for (const int chunk : chunks.weaponChunks) {
+        PictureEntry* entry = Picture(chunk);
+        if (entry == nullptr || entry->Surface)
+            continue;
+        if (!source.LoadMaskedPicture(chunk, image))
+            return false;
+        MakePictureSurface(*entry, image.pixels, 0, 0, image.width, image.height, true, palette,
+                           CurrentPaletteChunk());
+        FindOpaqueRuns(*entry);
+    }
+    return true;
+}
+
+} // namespace
+
+bool BuildWallAndSpriteTextures(const EgaTextureChunks& egaChunks) {
+    GraphicsSource* source = ScreenSource();
+    if (source == nullptr)
+        return false;
+    const PaletteColours palette = CurrentPaletteColours();
+    if (source->EgaDataSet())
+        return BuildEgaTextures(*source, palette, egaChunks);
+    return BuildVgaTextures(*source, palette);
+}
+
+} // namespace velmora

@@ -1,0 +1,27 @@
+// Builds the textures of the 3D view once the device exists: on VGA data
+// sets one per wall and sprite page, on EGA data sets one per graphics chunk
+// that the script's walls, objects and actor states use (sprite-like chunks
+// widened to 64 columns), with the weapon pictures going to the picture
+// cache for the overlay.
+#pragma once
+
+#include <vector>
+
+namespace velmora {
+
+// The chunks an EGA data set draws its walls and sprites from, gathered
+// from the game definition.
+struct EgaTextureChunks {
+    // Every wall definition's two texture lists, position by position.
+    std::vector<int> wallChunks;
+    // Object types' frame chunks and actor states' frame chunks.
+    std::vector<int> spriteChunks;
+    // Weapon base pictures and frames (masked pictures).
+    std::vector<int> weaponChunks;
+};
+
+// False when a picture could not be loaded; the textures built until then
+// are kept.
+bool BuildWallAndSpriteTextures(const EgaTextureChunks& egaChunks = {});
+
+} // namespace velmora

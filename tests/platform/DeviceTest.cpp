@@ -1,0 +1,286 @@
+#include "platform/modDirectX.h"
+#include "platform/modSurfaces.h"
+#include "tests/support/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace velmora {
+namespace {
+
+using test::PixelAt;
+using test::ScopedDevice;
+
+PaletteColours TestPalette() {
+    PaletteColours p{};
+    for (int i = 0; i < 256; ++i)
+        p[i] = static_cast<std::uint32_t>(i * 0x010101);
+    p[1] = 0xFF0000;
+    p[2] = 0x00FF00;
+    p[3] = 0x0000FF;
+    p[4] = 0xFFFFFF;
+    p[255] = 0x980088;
+    p[254] = 0x980088; // same colour as the transparent index
+    return p;
+}
+
+// Camera at map (0.5, 2) looking north, the near wall at map y 1 fills the
+// whole view.
+void LookNorthFromSouth() {
+    SetViewMatrix(MatrixLookAtLH({0.5f, 0.5f, -2.0f}, {0.5f, 0.5f, -1.0f}, {0, 1, 0}));
+}
+
+std::unique_ptr<DeviceTexture> Texture(std::vector<std::uint8_t> pixels, int w, int h,
+                                       std::uint32_t key) {
+    return MakeTexture(pixels, w, h, key, TestPalette());
+}
+
+TEST(Projection, LeftHandedWithTheFixedValues) {
+    const Matrix4 p = MatrixPerspectiveFovLH(ProjectionFovY, ProjectionAspect, ProjectionNear,
+                                             ProjectionFar);
+    const float yScale = 1.0f / std::tan(3.14159f / 8.0f);
+    EXPECT_FLOAT_EQ(p.At(1, 1), yScale);
+    EXPECT_FLOAT_EQ(p.At(0, 0), yScale / 0.625f);
+    EXPECT_FLOAT_EQ(p.At(2, 3), 1.0f);
+    // Depth runs 0 at the near plane to 1 at the far plane.
+    const auto nearPoint = TransformPoint(p, {0, 0, 0.1f});
+    const auto farPoint = TransformPoint(p, {0, 0, 200.0f});
+    EXPECT_NEAR(nearPoint[2] / nearPoint[3], 0.0f, 1e-6);
+    EXPECT_NEAR(farPoint[2] / farPoint[3], 1.0f, 1e-6);
+}
+
+TEST(Projection, LookAtPutsTheTargetOnTheAxis) {
+    const Matrix4 v = MatrixLookAtLH({2, 0.5f, -3}, {3, 0.5f, -3}, {0, 1, 0});
+    const auto ahead = TransformPoint(v, {5, 0.5f, -3});
+    EXPECT_NEAR(ahead[0], 0.0f, 1e-6);
+    EXPECT_NEAR(ahead[1], 0.0f, 1e-6);
+    EXPECT_NEAR(ahead[2], 3.0f, 1e-6);
+    // Map north (smaller y, larger device z) is on the viewer's left when
+    // looking east.
+    const auto north = TransformPoint(v, {3, 0.5f, -2});
+    EXPECT_LT(north[0], 0.0f);
+}
+
+TEST(Quads, VerticesAndTextureCoordinates) {
+    SetWallQuad(1, 2, 3, 4);
+    const auto& w = WorldQuad();
+    const float wall[4][5] = {{1, 0, -2, 0, 1}, {1, 1, -2, 0, 0}, {3, 0, -4, 1, 1}, {3, 1, -4, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w[i].x, wall[i][0]);
+        EXPECT_EQ(w[i].y, wall[i][1]);
+        EXPECT_EQ(w[i].z, wall[i][2]);
+        EXPECT_EQ(w[i].u, wall[i][3]);
+        EXPECT_EQ(w[i].v, wall[i][4]);
+    }
+    SetFlatQuad(5, 6, 7, 8, 1);
+    const float flat[4][5] = {{7, 1, -6, 0, 1}, {7, 1, -8, 0, 0}, {5, 1, -6, 1, 1}, {5, 1, -8, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w[i].x, flat[i][0]);
+        EXPECT_EQ(w[i].y, flat[i][1]);
+        EXPECT_EQ(w[i].z, flat[i][2]);
+        EXPECT_EQ(w[i].u, flat[i][3]);
+        EXPECT_EQ(w[i].v, flat[i][4]);
+    }
+    // Looking east (dir 1, 0): the quad runs from north to south of the
+    // centre, its left edge on the viewer's left.
+    SetBillboardQuad(10, 20, 1, 0);
+    EXPECT_FLOAT_EQ(w[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(w[0].z, -19.5f);
+    EXPECT_FLOAT_EQ(w[2].x, 10.0f);
+    EXPECT_FLOAT_EQ(w[2].z, -20.5f);
+}
+
+TEST(Viewports, SideBarStatusBarAndOverlaySquare) {
+    const ScopedDevice device(640, 400);
+    SetupViewports(560, 320);
+    EXPECT_EQ(ViewPort3D(), (Viewport{0, 0, 560, 320, 0.0f, 1.0f}));
+    EXPECT_EQ(AboveStatusViewPort(), (Viewport{0, 0, 640, 320, 0.0f, 1.0f}));
+    EXPECT_EQ(FullViewPort(), (Viewport{0, 0, 640, 400, 0.0f, 1.0f}));
+    EXPECT_EQ(ViewHalves()[0], (ScreenRect{0, 0, 560, 160}));
+    EXPECT_EQ(ViewHalves()[1], (ScreenRect{0, 160, 560, 320}));
+    EXPECT_EQ(CurrentViewport(), ViewPort3D());
+    const auto& o = OverlayQuad();
+    EXPECT_EQ(o[0].x, 120.0f);
+    EXPECT_EQ(o[0].y, 320.0f);
+    EXPECT_EQ(o[3].x, 440.0f);
+    EXPECT_EQ(o[3].y, 0.0f);
+    // A view narrower than high starts its square left of the view.
+    SetupViewports(200, 300);
+    EXPECT_EQ(OverlayQuad()[1].x, -50.0f);
+    EXPECT_EQ(ViewHalves()[1], (ScreenRect{0, 150, 200, 300}));
+}
+
+TEST(Device, ClearFillsTheViewportAndPersistsAcrossPresent) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0x00123456);
+    const ScreenRect half{0, 0, 160, 100};
+    SetViewport({0, 0, 100, 50, 0.0f, 1.0f});
+    Clear(&half, 0x00FF0000); // clipped to the viewport
+    Present();
+    Present();
+    EXPECT_EQ(BackBufferPixel(99, 49), 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(100, 49), 0x123456u);
+    EXPECT_EQ(BackBufferPixel(99, 50), 0x123456u);
+    EXPECT_EQ(BackBufferPixel(319, 199), 0x123456u);
+    EXPECT_EQ(Stats().presents, 2);
+}
+
+TEST(Device, WallQuadTextureAlphaTestAndLeftEdge) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0x00000040);
+    ResizeWallSpriteTextures(2);
+    // Left texel red, right texel the transparent colour: keyed away.
+    SetWallSpriteTexture(0, Texture({1, 255}, 2, 1, 0xFF980088));
+    LookNorthFromSouth();
+    BeginScene();
+    SetWallQuad(0, 1, 1, 1);
+    DrawWorldQuad(0);
+    EndScene();
+    EXPECT_EQ(BackBufferPixel(40, 100), 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(280, 100), 0x000040u);
+}
+
+TEST(Device, WallTexturesKeepTheKeyColourAndSpritesDropEveryIndexOfIt) {
+    const PaletteColours palette = TestPalette();
+    const std::vector<std::uint8_t> pixels = {254, 255, 1, 4};
+    const auto sprite = IndexedToBgra(pixels, 4, 1, 4, palette, 0xFF980088);
+    const auto wall = IndexedToBgra(pixels, 4, 1, 4, palette, 0);
+    EXPECT_EQ(sprite[3], 0);  // index 254 shares the key's colour
+    EXPECT_EQ(sprite[7], 0);  // index 255
+    EXPECT_EQ(sprite[11], 255);
+    EXPECT_EQ(sprite[4 + 2], 0); // transparent black
+    EXPECT_EQ(wall[3], 255);
+    EXPECT_EQ(wall[7], 255);
+    EXPECT_EQ(wall[2], 0x98);
+}
+
+TEST(Device, DepthLessOrEqualAndAmbientTint) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    ResizeWallSpriteTextures(3);
+    SetWallSpriteTexture(0, Texture({1}, 1, 1, 0));
+    SetWallSpriteTexture(1, Texture({3}, 1, 1, 0));
+    SetWallSpriteTexture(2, Texture({4}, 1, 1, 0));
+    LookNorthFromSouth();
+    BeginScene();
+    SetWallQuad(0, 1, 1, 1);
+    DrawWorldQuad(0);
+    SetWallQuad(0, 0, 1, 0); // farther, drawn later: hidden
+    DrawWorldQuad(1);
+    EndScene();
+    EXPECT_EQ(BackBufferPixel(160, 100), 0xFF0000u);
+    // The same face again at equal depth wins.
+    SetAmbient(0x00FF8040);
+    BeginScene();
+    SetWallQuad(0, 1, 1, 1);
+    DrawWorldQuad(2);
+    EndScene();
+    EXPECT_EQ(BackBufferPixel(160, 100), 0xFF8040u);
+}
+
+TEST(Device, SameTextureTwiceBindsOnce) {
+    const ScopedDevice device(320, 200);
+    ResizeWallSpriteTextures(2);
+    SetWallSpriteTexture(0, Texture({1}, 1, 1, 0));
+    SetWallSpriteTexture(1, Texture({2}, 1, 1, 0));
+    ResetStats();
+    LookNorthFromSouth();
+    BeginScene();
+    SetWallQuad(0, 1, 1, 1);
+    DrawWorldQuad(0); // first draw after start binds
+    DrawWorldQuad(0);
+    DrawWorldQuad(1);
+    DrawWorldQuad(1);
+    DrawWorldQuad(0);
+    EndScene();
+    EXPECT_EQ(Stats().textureBinds, 3);
+    EXPECT_EQ(Stats().worldQuads, 5);
+    // Runs of one texture go to the card as one draw.
+    EXPECT_EQ(Stats().drawCalls, 3);
+}
+
+TEST(Device, OverlayIsNotTintedAndKeepsTheAlphaTest) {
+    const ScopedDevice device(320, 200);
+    SetupViewports(320, 160);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0x00000040);
+    ResizeWallSpriteTextures(1);
+    SetWallSpriteTexture(0, Texture({4, 255}, 2, 1, 0xFF980088));
+    SetAmbient(0x00FF0000);
+    SetViewport(ViewPort3D());
+    DrawOverlay(0);
+    EndScene();
+    // Square of side 160 from x 80 to 240; its left half white, right keyed.
+    EXPECT_EQ(BackBufferPixel(100, 80), 0xFFFFFFu);
+    EXPECT_EQ(BackBufferPixel(220, 80), 0x000040u);
+    EXPECT_EQ(BackBufferPixel(60, 80), 0x000040u);
+}
+
+TEST(Device, CopyRectsIsExactAndClipped) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    std::vector<std::uint8_t> bgra(4 * 4 * 4);
+    for (int i = 0; i < 16; ++i) {
+        bgra[i * 4] = static_cast<std::uint8_t>(i);
+        bgra[i * 4 + 3] = 255;
+    }
+    const auto surface = CreateImageSurface(4, 4, bgra);
+    ASSERT_TRUE(surface);
+    CopyRects(*surface, {0, 0, 4, 4}, -2, -2);
+    CopyRects(*surface, {1, 1, 3, 3}, 318, 198);
+    CopyRects(*surface, {0, 0, 4, 4}, 10, 20);
+    std::vector<std::uint8_t> screen;
+    ReadBackBuffer(screen);
+    EXPECT_EQ(PixelAt(screen, 320, 0, 0), 10u); // texel (2, 2)
+    EXPECT_EQ(PixelAt(screen, 320, 1, 1), 15u);
+    EXPECT_EQ(PixelAt(screen, 320, 2, 2), 0u);
+    EXPECT_EQ(PixelAt(screen, 320, 318, 198), 5u);
+    EXPECT_EQ(PixelAt(screen, 320, 319, 199), 10u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelAt(screen, 320, 10 + x, 20 + y), static_cast<std::uint32_t>(y * 4 + x));
+    EXPECT_EQ(PixelAt(screen, 320, 14, 20), 0u);
+}
+
+TEST(Device, BackBufferRoundTripAndPng) {
+    const test::TempDir dir;
+    const ScopedDevice device(64, 40);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0x00102030);
+    const ScreenRect r{0, 0, 1, 1};
+    FillRects({&r, 1}, 0x00FFFFFF);
+    std::vector<std::uint8_t> bgra;
+    ReadBackBuffer(bgra);
+    ASSERT_EQ(bgra.size(), 64u * 40u * 4u);
+    bgra[(39 * 64 + 63) * 4 + 2] = 0xAB;
+    WriteBackBuffer(bgra);
+    EXPECT_EQ(BackBufferPixel(63, 39) >> 16, 0xABu);
+
+    const std::string path = dir / "shot.png";
+    ASSERT_TRUE(SaveBackBufferPng(path));
+    int w = 0;
+    int h = 0;
+    int n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 40);
+    // Top-left first: the white pixel is the PNG's first.
+    EXPECT_EQ(png[0], 255);
+    EXPECT_EQ(png[3], 0x10);
+    EXPECT_EQ(png[(39 * 64 + 63) * 3], 0xAB);
+    stbi_image_free(png);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    EXPECT_FALSE(SaveBackBufferPng(dir / "missing-folder/shot.png"));
+}
+
+} // namespace
+} // namespace velmora

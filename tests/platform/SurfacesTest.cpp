@@ -1,0 +1,102 @@
+#include "platform/modSurfaces.h"
+#include "tests/support/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmora {
+namespace {
+
+TEST(Scale, DesignSpaceCornersLandOnTheScreenEdges) {
+    const int sizes[][2] = {{320, 200}, {640, 400}, {800, 600}, {1024, 768}, {1366, 768},
+                            {1920, 1080}, {2560, 1440}};
+    for (const auto& s : sizes) {
+        EXPECT_EQ(ScaleTo(320, s[0], 320), s[0]);
+        EXPECT_EQ(ScaleTo(200, s[1], 200), s[1]);
+    }
+    EXPECT_EQ(ScaleTo(1, 640, 320), 2);
+    EXPECT_EQ(ScaleTo(1, 1366, 320), 4);  // 4.27 floored
+    EXPECT_EQ(ScaleTo(-1, 1366, 320), -5); // Floor, not truncation
+}
+
+TEST(ScalePixels, NearestNeighbourWithPaddedRows) {
+    const std::vector<std::uint8_t> two = {1, 2, 3, 4};
+    const auto up = ScalePixels(two, 2, 2, 3, 4);
+    // Stride 4 (3 rounded up), padding 0; fx = 2/3, fy = 1/2.
+    const std::vector<std::uint8_t> expected = {1, 1, 2, 0, 1, 1, 2, 0, 3, 3, 4, 0, 3, 3, 4, 0};
+    EXPECT_EQ(up, expected);
+    const std::vector<std::uint8_t> row = {1, 2, 3, 4, 5, 6, 7, 8};
+    const auto down = ScalePixels(row, 8, 1, 4, 1);
+    EXPECT_EQ(down, (std::vector<std::uint8_t>{1, 3, 5, 7}));
+}
+
+TEST(PadTo64, CentresNarrowImagesWithIndexFive) {
+    std::vector<std::uint8_t> pixels(40 * 2, 9);
+    int width = 40;
+    const auto padded = PadTo64(pixels, width, 2);
+    EXPECT_EQ(width, 64);
+    ASSERT_EQ(padded.size(), 128u);
+    for (int x = 0; x < 64; ++x) {
+        const std::uint8_t expected = (x < 12 || x >= 52) ? 5 : 9;
+        EXPECT_EQ(padded[x], expected) << x;
+        EXPECT_EQ(padded[64 + x], expected) << x;
+    }
+    int full = 64;
+    std::vector<std::uint8_t> same(64, 1);
+    EXPECT_EQ(PadTo64(same, full, 1), same);
+}
+
+TEST(FindOpaqueRuns, RunsEndAtTransparencyOrTheRowEnd) {
+    PictureEntry e;
+    e.Width = 6;
+    e.Height = 3;
+    e.RowStride = 8;
+    e.Pixels = {5, 1, 1, 5, 5, 1, 0, 0, //
+                5, 5, 5, 5, 5, 5, 0, 0, //
+                2, 5, 2, 2, 2, 2, 0, 0};
+    FindOpaqueRuns(e);
+    const std::vector<OpaqueRun> expected = {
+        {1, 2, 3, 0}, {5, 5, 5, 0}, {0, 0, 1, 2}, {2, 5, 5, 2}};
+    EXPECT_EQ(e.OpaqueRuns, expected);
+    FindOpaqueRuns(e); // starts empty each time
+    EXPECT_EQ(e.OpaqueRuns.size(), expected.size());
+}
+
+TEST(PictureTable, PlacedPicturesAreClippedToTheScreen) {
+    const test::ScopedDevice device(640, 400);
+    SizePictureTable(3, 10);
+    EXPECT_EQ(Picture(2), nullptr);
+    EXPECT_EQ(Picture(11), nullptr);
+    PaletteColours palette{};
+    palette[7] = 0x00ABCDEF;
+    const std::vector<std::uint8_t> pixels(16 * 8, 7);
+    MakePictureSurface(*Picture(4), pixels, 10, 20, 16, 8, false, palette, -1);
+    const PictureEntry& e = *Picture(4);
+    EXPECT_EQ(e.Width, 32);
+    EXPECT_EQ(e.Height, 16);
+    EXPECT_EQ(e.SourceWidth, 16);
+    EXPECT_EQ(e.DestRect, (ScreenRect{20, 40, 52, 56}));
+    PlacePicture(4, 630, 390);
+    EXPECT_EQ(e.SourceRect, (ScreenRect{0, 0, 10, 10}));
+    EXPECT_EQ(e.DestRect, (ScreenRect{630, 390, 640, 400}));
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    CopyPicture(e);
+    EXPECT_EQ(BackBufferPixel(639, 399), 0x00ABCDEFu);
+    EXPECT_EQ(BackBufferPixel(629, 399), 0u);
+    // A picture of zero size has rectangles but no surface.
+    MakePictureSurface(*Picture(5), {}, 0, 0, 0, 8, false, palette, -1);
+    EXPECT_FALSE(Picture(5)->Surface);
+    ReleasePictureTable();
+}
+
+TEST(PictureTable, ViewCentreInDesignUnits) {
+    const test::ScopedDevice device(640, 400);
+    SetupViewports(640, 320);
+    int cx = 0;
+    int cy = 0;
+    ViewCentre320(cx, cy);
+    EXPECT_EQ(cx, 160);
+    EXPECT_EQ(cy, 80);
+}
+
+} // namespace
+} // namespace velmora
