@@ -1,6 +1,19 @@
 #include "app/Launch.h"
 
+#include "script/ScriptDataLimits.h"
+#include "script/modZPKScript.h"
+
 namespace velmora {
+
+namespace {
+
+// A script error has shown its box; the start-up window stays open.
+StepResult RunParseZPK(const LoadRequest& request) {
+    return ParseZPK(request.scriptPath, LoadedScriptDataLimits(), TheGameDefinition()) ? StepResult::Done
+                                                                                      : StepResult::Stop;
+}
+
+} // namespace
 
 // Fill in an entry when its subsystem lands: a function that runs the step
 // for the request and returns Done, Stop after a script error, or stops the
@@ -9,7 +22,7 @@ const std::vector<LaunchStep>& LaunchSteps() {
     static const std::vector<LaunchStep> steps = {
         {"UnpackGameExecutables", "unpacking data from the game's executables", nullptr},
         {"LoadDataFiles", "reading the data files", nullptr},
-        {"ParseZPK", "reading the game-definition script", nullptr},
+        {"ParseZPK", "reading the game-definition script", RunParseZPK},
         {"LoadGameWindow", "the game window", nullptr},
         {"InitGraphics", "starting the graphics device", nullptr},
         {"PlaceGameWindow", "placing the game window", nullptr},
