@@ -417,11 +417,6 @@ bool ParseZPKText(const std::string& bytes, const ScriptDataLimits& limits, Game
     return result;
 }
 
-GameDefinition& TheGameDefinition() {
-    static GameDefinition game;
-    return game;
-}
-
 bool ParseZPK(const std::string& path, const ScriptDataLimits& limits, GameDefinition& game,
               std::vector<ScriptMessage>* messages) {
     WriteDebugLog("Parsing ZPK: " + path);

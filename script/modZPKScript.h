@@ -65,10 +65,6 @@ std::vector<std::string> PreprocessScript(const std::string& bytes);
 // the line; n = -1 splits at every space.
 std::vector<std::string> SplitArgs(const std::string& line, int n);
 
-// The program's game definition: Load parses into it, and the game reads it
-// for the rest of the run.
-GameDefinition& TheGameDefinition();
-
 // The box text of an error report, as the user sees it.
 std::string ScriptErrorText(const ScriptMessage& message);
 
