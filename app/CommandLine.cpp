@@ -60,6 +60,8 @@ const std::vector<OptionSpec>& Options() {
          [](CommandLine& c, const auto& v) { return SetText(c.root, v[0], "--root"); }},
         {"--screenshot", {"FILE"}, "save the start-up window's first frame as a PNG, then close",
          [](CommandLine& c, const auto& v) { return SetText(c.screenshot, v[0], "--screenshot"); }},
+        {"--check-script", {"FILE"}, "check the script FILE against the data folder --game DIR, then exit",
+         [](CommandLine& c, const auto& v) { return SetText(c.checkScript, v[0], "--check-script"); }},
         {"--help", {}, "show this help and exit",
          [](CommandLine& c, const auto&) {
              c.help = true;
@@ -76,6 +78,13 @@ const std::vector<OptionSpec>& Options() {
 
 // Rules between options, checked once all are read.
 std::string CheckCombinations(const CommandLine& c) {
+    if (!c.checkScript.empty()) {
+        if (c.game.empty())
+            return "--check-script needs the data folder: --game DIR";
+        if (!c.script.empty() || !c.screenshot.empty())
+            return "--check-script cannot go with --script or --screenshot";
+        return {};
+    }
     if (!c.screenshot.empty() && c.LoadsWithoutWindow())
         return "--screenshot shows the start-up window; it cannot go with --game or --script";
     return {};

@@ -21,9 +21,12 @@ struct CommandLine {
     std::string root;
     // Start-up window: write its first complete frame here, then close.
     std::string screenshot;
+    // Modders' check: parse this script against the data folder given by
+    // --game (a path), print the reports, exit 0 or 1.
+    std::string checkScript;
 
     // True when the options ask to load a game without the window.
-    bool LoadsWithoutWindow() const { return !game.empty() || !script.empty(); }
+    bool LoadsWithoutWindow() const { return checkScript.empty() && (!game.empty() || !script.empty()); }
 };
 
 struct CommandLineResult {

@@ -2,6 +2,7 @@
 #include "app/Program.h"
 #include "app/Version.h"
 #include "platform/SdlServices.h"
+#include "script/ScriptCheck.h"
 
 #include <iostream>
 #include <string>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         std::cout << "velmora " << VersionText() << '\n';
         return 0;
     }
+    if (!parsed.options.checkScript.empty())
+        return CheckScriptForGame(parsed.options.checkScript, parsed.options.game, std::cout);
     const ScopedSdlServices services;
     return RunProgram(parsed.options);
 }

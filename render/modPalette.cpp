@@ -1,6 +1,8 @@
 #include "render/modPalette.h"
 
 #include "app/core/modGlobal.h"
+#include "data/modDataPath.h"
+#include "data/modVGAGraph.h"
 
 #include <cctype>
 
@@ -171,6 +173,18 @@ void InitGamePalette() {
         state.transparentIndex = VgaTransparentIndex;
     }
     state.spriteColourKey = PaletteColour(state.transparentIndex) | 0xFF000000u;
+}
+
+void InitGamePaletteForDataSet() {
+    SetPaletteDataSet(DataPath().EgaDataSet, DataPath().DataFileExtension);
+    InitGamePalette();
+}
+
+bool LoadPaletteChunk(int chunk) {
+    std::vector<std::uint8_t> bytes;
+    if (!LoadCachedChunk(chunk, bytes))
+        return false;
+    return LoadPaletteChunk(chunk, bytes);
 }
 
 bool LoadPaletteChunk(int chunk, std::span<const std::uint8_t> chunkBytes) {

@@ -32,10 +32,16 @@ void SetScriptGamePalette(const std::optional<PaletteTable>& gamePalette);
 // Makes the game palette current. CurrentPaletteChunk becomes -1.
 void InitGamePalette();
 
+// Takes the kind of data set from the data set search just made and makes the
+// game palette: the handler to install with SetDataSetFoundHandler.
+void InitGamePaletteForDataSet();
+
 // A 768-byte palette chunk (6-bit red, green, blue per colour) becomes the
 // current palette. Quits with "LoadPaletteChunk: " on a short chunk or a value
 // above 63, which does not fit the scaling to 8 bits.
 bool LoadPaletteChunk(int chunk, std::span<const std::uint8_t> chunkBytes);
+// The same with the chunk read from the open graphics chunk file.
+bool LoadPaletteChunk(int chunk);
 
 // 0x00RRGGBB of entry index (0-255).
 std::uint32_t PaletteColour(int index);

@@ -1,6 +1,7 @@
 #include "script/ScriptCheck.h"
 
 #include "platform/api/Services.h"
+#include "script/ScriptDataLimits.h"
 
 #include <filesystem>
 #include <system_error>
@@ -37,6 +38,16 @@ int CheckScript(const std::string& scriptPath, const ScriptDataLimits& limits, s
     for (const ScriptMessage& message : messages) out << FormatScriptMessage(scriptPath, message) << "\n";
     if (!passed && messages.empty()) out << scriptPath << ": error: the script could not be read\n";
     return passed ? 0 : 1;
+}
+
+int CheckScriptForGame(const std::string& scriptPath, const std::string& gameFolder, std::ostream& out) {
+    ScriptDataLimits limits;
+    std::string error;
+    if (!LoadScriptDataLimits(gameFolder, limits, error)) {
+        out << gameFolder << ": error: " << error << "\n";
+        return 1;
+    }
+    return CheckScript(scriptPath, limits, out);
 }
 
 } // namespace velmora

@@ -15,6 +15,10 @@ namespace velmora {
 // 0 when the script passes, 1 when it fails.
 int CheckScript(const std::string& scriptPath, const ScriptDataLimits& limits, std::ostream& out);
 
+// The same against the data set in `gameFolder`, loaded through the data
+// readers; a data set that cannot be read is an error of the check.
+int CheckScriptForGame(const std::string& scriptPath, const std::string& gameFolder, std::ostream& out);
+
 // One report as a line of the checker's output (no newline).
 std::string FormatScriptMessage(const std::string& scriptPath, const ScriptMessage& message);
 

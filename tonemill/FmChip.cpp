@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace velmora::tonemill {
@@ -434,10 +435,11 @@ void ClearRegisters(FmChip& chip) {
 
 namespace {
 
+// The chips live until the process ends or the library is unloaded.
 struct ChipTable {
-    FmChip* chips[2];
-    int count;
-    int tableUsers; // guards the one-time building of the tables
+    std::unique_ptr<FmChip> chips[2];
+    int count = 0;
+    int tableUsers = 0; // guards the one-time building of the tables
 };
 ChipTable chipTable;
 
@@ -452,19 +454,16 @@ std::int32_t CreateChips(int count, std::int32_t clock, std::int32_t rate) {
     for (int i = 0; i < count; ++i) {
         if (chipTable.tableUsers++ == 0)
             BuildTables();
-        FmChip* chip = new (std::nothrow) FmChip{};
-        if (chip == nullptr) {
-            for (int j = 0; j < i; ++j) {
-                delete chipTable.chips[j];
-                chipTable.chips[j] = nullptr;
-            }
+        chipTable.chips[i].reset(new (std::nothrow) FmChip{});
+        if (chipTable.chips[i] == nullptr) {
+            for (auto& chip : chipTable.chips)
+                chip.reset();
             chipTable.tableUsers = 0;
             chipTable.count = 0;
             return -1;
         }
-        InitChip(*chip, clock, rate);
-        ResetChip(*chip);
-        chipTable.chips[i] = chip;
+        InitChip(*chipTable.chips[i], clock, rate);
+        ResetChip(*chipTable.chips[i]);
     }
     return 0;
 }
@@ -477,7 +476,7 @@ int StartOPL() {
     return 1;
 }
 
-FmChip* ChipAt(int chip) { return chip < chipTable.count ? chipTable.chips[chip] : nullptr; }
+FmChip* ChipAt(int chip) { return chip < chipTable.count ? chipTable.chips[chip].get() : nullptr; }
 
 std::int32_t WriteRegister(int chip, int reg, int value) {
     return WriteRegister(*chipTable.chips[chip], reg, value);

@@ -1,21 +1,27 @@
 // GenerateSamples: the chip's sample generation arranged for speed. It gives
 // exactly the samples and the chip state of GenerateSamplesPlain.
 //
-// Samples are made in chunks of up to 64. For a chunk:
-//  1. the tremolo and vibrato oscillators and the noise generator run ahead,
-//     since nothing within the chunk feeds back into them;
-//  2. only channels that can be heard (or still carry a feedback value) get a
-//     lane with their operators' state in one compact record; the others only
-//     advance their phases, in one step per stretch of constant vibrato;
-//  3. each sample adds the lanes without branches: a level of 384 or more
-//     yields index 6144 or more, which the level lookup clamps to its silent
-//     entry, so silence needs no test;
-//  4. each envelope tick visits only the operators whose rate divider fires
-//     on that tick and whose envelope can still change.
+// Samples are made in chunks of up to 64. The chip's steps run in the same
+// order of cause and effect, but each over the whole chunk:
+//  1. only channels that can be heard (or still carry a feedback value) get a
+//     lane, a compact record of their two operators; the others only advance
+//     their phases, in one step per stretch of constant vibrato;
+//  2. the tremolo and vibrato oscillators and the noise generator run ahead,
+//     since nothing in the chunk feeds back into them; per sample only when
+//     some operator follows them;
+//  3. the envelopes run through the chunk's ticks, visiting only the ticks on
+//     which some operator's rate divider fires and only operators whose
+//     envelope can still change, and each lane operator's level is written
+//     out per sample;
+//  4. the lanes then render side by side, so that their feedback chains
+//     overlap, without branches: a level of 384 or more yields index 6144 or
+//     more, which the level table holds as silence.
 // Rhythm mode takes the plain path.
 #include "tonemill/FmChip.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace velmora::tonemill {
 
@@ -26,31 +32,29 @@ constexpr int kOperators = 18;
 constexpr int kMaxShift = 12;
 constexpr std::uint8_t kStillSelect = 14 * 8;
 
-// LevelTable and WaveformTable in 16 bits, the level table ending in a silent
-// entry so that any index past its end can be clamped onto it.
-std::int16_t FastLevel[kLevelTableSize + 1];
+// LevelTable and WaveformTable in 16 bits. The level table goes on with
+// silence up to the largest index a clamped level (6144) and a waveform entry
+// (6144) can make, so that no lookup needs a test.
+std::int16_t FastLevel[2 * kLevelTableSize + 1];
 std::uint16_t FastWave[4 * kWaveformLength];
 bool fastTablesBuilt = false;
 
 void BuildFastTables() {
     for (int i = 0; i < kLevelTableSize; ++i)
         FastLevel[i] = static_cast<std::int16_t>(LevelTable[i]);
-    FastLevel[kLevelTableSize] = 0;
+    for (int i = kLevelTableSize; i <= 2 * kLevelTableSize; ++i)
+        FastLevel[i] = 0;
     for (int i = 0; i < 4 * kWaveformLength; ++i)
         FastWave[i] = static_cast<std::uint16_t>(WaveformTable[i]);
     fastTablesBuilt = true;
-}
-
-inline std::int32_t Level(std::int32_t index) {
-    return FastLevel[std::min(index, static_cast<std::int32_t>(kLevelTableSize))];
 }
 
 // One channel's operators while a chunk renders.
 struct Lane {
     std::uint32_t pg_counter1, pg_counter2;
     std::uint32_t pg_step1, pg_step2;
-    std::int32_t lv_base1, lv_base2; // adjusted total level + attenuation
-    std::uint32_t lv_amMask1, lv_amMask2;
+    const std::int32_t* level1; // per sample: 16 x level, at most 6144
+    const std::int32_t* level2;
     const std::uint16_t* wave1;
     const std::uint16_t* wave2;
     std::int32_t previous0, previous1;
@@ -97,6 +101,7 @@ struct TickSchedule {
     std::uint32_t byShift[kMaxShift + 1];   // operators whose divider shift is s
     std::uint32_t upToShift[kMaxShift + 1]; // operators whose divider fires when s low bits are 0
     int shiftOf[kOperators];
+    int lowestShift;
 
     void Set(int n, int shift) {
         if (shiftOf[n] == shift)
@@ -106,11 +111,28 @@ struct TickSchedule {
         shiftOf[n] = shift;
         if (shift >= 0)
             byShift[shift] |= 1u << n;
+        Rebuild();
+    }
+
+    void Rebuild() {
         std::uint32_t all = 0;
+        lowestShift = -1;
         for (int s = 0; s <= kMaxShift; ++s) {
+            if (byShift[s] != 0 && lowestShift < 0)
+                lowestShift = s;
             all |= byShift[s];
             upToShift[s] = all;
         }
+    }
+
+    // The first counter value after `counter` on which some divider fires, as
+    // a distance; 0 when none ever does.
+    std::uint32_t NextDue(std::uint32_t counter) const {
+        if (lowestShift < 0)
+            return 0;
+        const std::uint32_t step = 1u << lowestShift;
+        const std::uint32_t next = counter + 1;
+        return 1 + (((next + step - 1) & ~(step - 1)) - next);
     }
 };
 
@@ -169,10 +191,6 @@ void LoadLane(Lane& lane, FmChannel& ch, int channel) {
     const FmOperator& c = ch.op[1];
     lane.pg_counter1 = m.pg_counter;
     lane.pg_counter2 = c.pg_counter;
-    lane.lv_base1 = m.lv_adjustedTotalLevel + m.eg_attenuation;
-    lane.lv_base2 = c.lv_adjustedTotalLevel + c.eg_attenuation;
-    lane.lv_amMask1 = m.lv_amMask;
-    lane.lv_amMask2 = c.lv_amMask;
     lane.wave1 = FastWave + m.waveformOffset;
     lane.wave2 = FastWave + c.waveformOffset;
     lane.previous0 = m.previous[0];
@@ -184,66 +202,187 @@ void LoadLane(Lane& lane, FmChannel& ch, int channel) {
     lane.channel = channel;
 }
 
-void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
-    // 1. Oscillators and noise for the whole chunk.
-    std::uint32_t amValue[kChunk];
-    std::uint32_t vibratoIndex[kChunk];
-    for (int s = 0; s < n; ++s) {
-        chip.amCounter += chip.amStep;
-        if (chip.amCounter >= 210u << 24)
-            chip.amCounter -= 210u << 24;
-        const std::uint32_t t = AmplitudeTable[chip.amCounter >> 24];
-        amValue[s] = chip.amDepth != 0 ? t : t >> 2;
-        chip.vibratoCounter += chip.vibratoStep;
-        vibratoIndex[s] = ((chip.vibratoCounter >> 24) & 7) | chip.vibratoDepth;
+// K lanes side by side over samples [from, to): their feedback chains overlap.
+template <int K> void RenderLanes(Lane* lane, int from, int to, std::int32_t* sum) {
+    std::uint32_t counter1[K], counter2[K];
+    std::int32_t previous0[K], previous1[K];
+    for (int k = 0; k < K; ++k) {
+        counter1[k] = lane[k].pg_counter1;
+        counter2[k] = lane[k].pg_counter2;
+        previous0[k] = lane[k].previous0;
+        previous1[k] = lane[k].previous1;
     }
-    for (int s = 0; s < n; ++s) {
-        chip.noiseAccumulator += chip.noiseStep;
-        std::uint32_t shifts = chip.noiseAccumulator >> 16;
-        chip.noiseAccumulator &= 0xFFFF;
-        while (shifts-- != 0) {
-            if ((chip.noiseRegister & 1) != 0)
-                chip.noiseRegister ^= 0x800302;
-            chip.noiseRegister >>= 1;
+    for (int s = from; s < to; ++s) {
+        std::int32_t v = sum[s];
+        for (int k = 0; k < K; ++k) {
+            const Lane& ln = lane[k];
+            // Operator 1 with its feedback; its output is used one sample late.
+            const std::int32_t out = previous0[k] + previous1[k];
+            const std::int32_t late = previous1[k];
+            const std::uint32_t feedback =
+                static_cast<std::uint32_t>((out >> ln.feedbackShift) & ln.feedbackMask);
+            previous0[k] = late;
+            previous1[k] =
+                FastLevel[ln.level1[s] +
+                          ln.wave1[((counter1[k] >> 16) + feedback) & (kWaveformLength - 1)]];
+            v += late & ln.additiveMask;
+            // Operator 2.
+            const std::uint32_t modulation = static_cast<std::uint32_t>(late & ln.fmMask);
+            v += FastLevel[ln.level2[s] +
+                           ln.wave2[((counter2[k] >> 16) + modulation) & (kWaveformLength - 1)]];
+            counter1[k] += ln.pg_step1;
+            counter2[k] += ln.pg_step2;
         }
+        sum[s] = v;
     }
+    for (int k = 0; k < K; ++k) {
+        lane[k].pg_counter1 = counter1[k];
+        lane[k].pg_counter2 = counter2[k];
+        lane[k].previous0 = previous0[k];
+        lane[k].previous1 = previous1[k];
+    }
+}
 
-    // 2. Lanes for the channels that can sound.
+// Level-table units of a level: 16 per step, 6144 and above silent.
+inline std::int32_t LevelIndex(std::int32_t level) {
+    return std::min(level << 4, static_cast<std::int32_t>(kLevelTableSize));
+}
+
+std::uint32_t AmplitudeAt(const FmChip& chip) {
+    const std::uint32_t t = AmplitudeTable[chip.amCounter >> 24];
+    return chip.amDepth != 0 ? t : t >> 2;
+}
+
+void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
+    const std::uint64_t samples = static_cast<std::uint64_t>(n);
+
+    // 1. Lanes for the channels that can sound.
     Lane lanes[9];
     int laneOf[9];
     int laneCount = 0;
+    bool tremolo = false; // a lane operator follows the tremolo oscillator
+    bool vibrato = false; // an operator follows the vibrato oscillator
     for (int c = 0; c < 9; ++c) {
         FmChannel& ch = chip.channels[c];
         laneOf[c] = -1;
+        vibrato = vibrato || ch.op[0].pg_vibrato != 0 || ch.op[1].pg_vibrato != 0;
         if (MayBeHeard(ch.op[0]) || MayBeHeard(ch.op[1]) || ch.op[0].previous[0] != 0 ||
             ch.op[0].previous[1] != 0) {
             laneOf[c] = laneCount;
             LoadLane(lanes[laneCount++], ch, c);
+            tremolo = tremolo || (ch.op[0].lv_amMask | ch.op[1].lv_amMask) != 0;
         }
     }
 
-    TickSchedule ticks{};
-    for (int op = 0; op < kOperators; ++op)
-        ticks.shiftOf[op] = -1;
-    for (int op = 0; op < kOperators; ++op)
-        ticks.Set(op, TickShift(OperatorOf(chip, op)));
+    // 2. The oscillators and the noise generator; nothing in the chunk feeds
+    // back into them. Per sample only where an operator follows them.
+    std::uint32_t amValue[kChunk];
+    constexpr std::uint32_t kAmplitudeWrap = 210u << 24;
+    if (tremolo) {
+        for (int s = 0; s < n; ++s) {
+            chip.amCounter += chip.amStep;
+            if (chip.amCounter >= kAmplitudeWrap)
+                chip.amCounter -= kAmplitudeWrap;
+            amValue[s] = AmplitudeAt(chip);
+        }
+    } else {
+        // The step is below the wrap, so one subtraction a sample is a remainder.
+        chip.amCounter =
+            static_cast<std::uint32_t>((chip.amCounter + samples * chip.amStep) % kAmplitudeWrap);
+    }
+    std::uint32_t vibratoIndex[kChunk];
+    if (vibrato) {
+        for (int s = 0; s < n; ++s) {
+            chip.vibratoCounter += chip.vibratoStep;
+            vibratoIndex[s] = ((chip.vibratoCounter >> 24) & 7) | chip.vibratoDepth;
+        }
+    } else {
+        chip.vibratoCounter += static_cast<std::uint32_t>(samples * chip.vibratoStep);
+    }
+    // The noise register shifts once per whole 65536 of its accumulator.
+    const std::uint64_t noise = chip.noiseAccumulator + samples * chip.noiseStep;
+    chip.noiseAccumulator = static_cast<std::uint32_t>(noise & 0xFFFF);
+    std::uint32_t noiseRegister = chip.noiseRegister;
+    for (std::uint64_t k = noise >> 16; k != 0; --k)
+        noiseRegister = (noiseRegister >> 1) ^ ((0u - (noiseRegister & 1)) & (0x800302u >> 1));
+    chip.noiseRegister = noiseRegister;
 
-    // 3. Stretches of constant vibrato index.
-    std::int16_t samples[kChunk];
-    std::uint32_t egClock = chip.eg_clock;
-    std::uint32_t egCounter = chip.eg_counter;
-    const std::uint32_t egStep = chip.eg_clockStep;
+    // 3. Envelopes over the chunk, keeping each lane operator's level per sample.
+    TickSchedule ticks{};
+    for (int op = 0; op < kOperators; ++op) {
+        const int shift = TickShift(OperatorOf(chip, op));
+        ticks.shiftOf[op] = shift;
+        if (shift >= 0)
+            ticks.byShift[shift] |= 1u << op;
+    }
+    ticks.Rebuild();
+    alignas(32) std::int32_t level[kOperators][kChunk];
+    int written[kOperators] = {}; // level[op] holds samples before this one
+    const auto fillLevel = [&](int op, int to, std::int32_t base) {
+        const bool followsTremolo = tremolo && OperatorOf(chip, op).lv_amMask != 0;
+        std::fill(level[op] + written[op], level[op] + to, followsTremolo ? base : LevelIndex(base));
+        written[op] = to;
+    };
     const std::uint32_t egPeriod = chip.eg_clockPeriod;
-    std::int32_t sum = 0;
+    const std::uint64_t egStep = chip.eg_clockStep;
+    const std::uint64_t egClock = chip.eg_clock + samples * egStep;
+    const std::uint64_t tickCount = egPeriod != 0 ? egClock / egPeriod : 0;
+    const std::uint32_t firstCounter = chip.eg_counter;
+    for (std::uint64_t j = ticks.NextDue(firstCounter); j != 0 && j <= tickCount;) {
+        const std::uint32_t counter = firstCounter + static_cast<std::uint32_t>(j);
+        const int low = counter == 0 ? kMaxShift : std::min(__builtin_ctz(counter), kMaxShift);
+        // Tick j comes in the advance after the first sample that carries
+        // the clock to j periods.
+        const int after =
+            static_cast<int>((j * egPeriod - chip.eg_clock + egStep - 1) / egStep) - 1;
+        for (std::uint32_t due = ticks.upToShift[low]; due != 0; due &= due - 1) {
+            const int op = __builtin_ctz(due);
+            FmOperator& o = OperatorOf(chip, op);
+            const std::int32_t before = o.lv_adjustedTotalLevel + o.eg_attenuation;
+            const std::uint8_t state = o.eg_state;
+            EnvelopeTick(o, counter);
+            // Only a new state or the floor of 511 can end an operator's ticking.
+            if (o.eg_state != state || o.eg_attenuation >= kMaxAttenuation)
+                ticks.Set(op, TickShift(o));
+            if (laneOf[op / 2] >= 0 && written[op] <= after &&
+                o.lv_adjustedTotalLevel + o.eg_attenuation != before)
+                fillLevel(op, after + 1, before);
+        }
+        const std::uint32_t next = ticks.NextDue(counter);
+        j = next == 0 ? 0 : j + next;
+    }
+    chip.eg_counter += static_cast<std::uint32_t>(tickCount);
+    chip.eg_clock = static_cast<std::uint32_t>(egClock - tickCount * egPeriod);
+    for (int l = 0; l < laneCount; ++l) {
+        for (int k = 0; k < 2; ++k) {
+            const int op = 2 * lanes[l].channel + k;
+            const FmOperator& o = OperatorOf(chip, op);
+            fillLevel(op, n, o.lv_adjustedTotalLevel + o.eg_attenuation);
+            std::int32_t* lv = level[op];
+            if (tremolo && o.lv_amMask != 0) {
+                for (int s = 0; s < n; ++s)
+                    lv[s] = LevelIndex(lv[s] + static_cast<std::int32_t>(amValue[s]));
+            }
+            (k == 0 ? lanes[l].level1 : lanes[l].level2) = lv;
+        }
+    }
+
+    // 4. The lanes, a few at a time, over stretches of constant vibrato index.
+    alignas(32) std::int32_t sum[kChunk] = {};
     int s = 0;
     while (s < n) {
-        int end = s + 1;
-        while (end < n && vibratoIndex[end] == vibratoIndex[s])
-            ++end;
+        int end = n;
+        std::uint32_t index = 0;
+        if (vibrato) {
+            index = vibratoIndex[s];
+            end = s + 1;
+            while (end < n && vibratoIndex[end] == index)
+                ++end;
+        }
         for (int c = 0; c < 9; ++c) {
             FmChannel& ch = chip.channels[c];
-            const std::uint32_t step1 = PhaseStep(chip, ch, ch.op[0], vibratoIndex[s]);
-            const std::uint32_t step2 = PhaseStep(chip, ch, ch.op[1], vibratoIndex[s]);
+            const std::uint32_t step1 = PhaseStep(chip, ch, ch.op[0], index);
+            const std::uint32_t step2 = PhaseStep(chip, ch, ch.op[1], index);
             if (laneOf[c] >= 0) {
                 lanes[laneOf[c]].pg_step1 = step1;
                 lanes[laneOf[c]].pg_step2 = step2;
@@ -253,67 +392,21 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
                 ch.op[1].pg_counter += step2 * length;
             }
         }
-
-        for (; s < end; ++s) {
-            const std::uint32_t am = amValue[s];
-            sum = 0;
-            for (int l = 0; l < laneCount; ++l) {
-                Lane& lane = lanes[l];
-                // Operator 1, heard or modulating one sample late.
-                const std::int32_t out = lane.previous0 + lane.previous1;
-                const std::int32_t late = lane.previous1;
-                const std::int32_t feedback =
-                    (out >> lane.feedbackShift) & lane.feedbackMask;
-                const std::int32_t level1 =
-                    (lane.lv_base1 + static_cast<std::int32_t>(am & lane.lv_amMask1)) << 4;
-                lane.previous0 = late;
-                lane.previous1 = Level(
-                    level1 +
-                    lane.wave1[(static_cast<std::int32_t>(lane.pg_counter1 >> 16) + feedback) &
-                               (kWaveformLength - 1)]);
-                sum += late & lane.additiveMask;
-                // Operator 2.
-                const std::int32_t modulation = late & lane.fmMask;
-                const std::int32_t level2 =
-                    (lane.lv_base2 + static_cast<std::int32_t>(am & lane.lv_amMask2)) << 4;
-                sum += Level(
-                    level2 +
-                    lane.wave2[(static_cast<std::int32_t>(lane.pg_counter2 >> 16) + modulation) &
-                               (kWaveformLength - 1)]);
-                lane.pg_counter1 += lane.pg_step1;
-                lane.pg_counter2 += lane.pg_step2;
-            }
-            samples[s] = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
-
-            // 4. Envelope ticks after the sample.
-            egClock += egStep;
-            while (egClock >= egPeriod) {
-                egClock -= egPeriod;
-                const std::uint32_t counter = ++egCounter;
-                const int low = counter == 0 ? kMaxShift
-                                             : std::min(__builtin_ctz(counter), kMaxShift);
-                std::uint32_t due = ticks.upToShift[low];
-                while (due != 0) {
-                    const int op = __builtin_ctz(due);
-                    due &= due - 1;
-                    FmOperator& o = OperatorOf(chip, op);
-                    EnvelopeTick(o, counter);
-                    const int l = laneOf[op / 2];
-                    if (l >= 0) {
-                        const std::int32_t base = o.lv_adjustedTotalLevel + o.eg_attenuation;
-                        if (op % 2 == 0)
-                            lanes[l].lv_base1 = base;
-                        else
-                            lanes[l].lv_base2 = base;
-                    }
-                    ticks.Set(op, TickShift(o));
-                }
-            }
+        switch (laneCount) {
+        case 1: RenderLanes<1>(lanes, s, end, sum); break;
+        case 2: RenderLanes<2>(lanes, s, end, sum); break;
+        case 3: RenderLanes<3>(lanes, s, end, sum); break;
+        case 4: RenderLanes<4>(lanes, s, end, sum); break;
+        case 5: RenderLanes<5>(lanes, s, end, sum); break;
+        case 6: RenderLanes<6>(lanes, s, end, sum); break;
+        case 7: RenderLanes<7>(lanes, s, end, sum); break;
+        case 8: RenderLanes<8>(lanes, s, end, sum); break;
+        case 9: RenderLanes<9>(lanes, s, end, sum); break;
+        default: break;
         }
+        s = end;
     }
 
-    chip.eg_clock = egClock;
-    chip.eg_counter = egCounter;
     for (int l = 0; l < laneCount; ++l) {
         const Lane& lane = lanes[l];
         FmChannel& ch = chip.channels[lane.channel];
@@ -322,14 +415,24 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
         ch.op[0].previous[0] = lane.previous0;
         ch.op[0].previous[1] = lane.previous1;
     }
-    for (int i = 0; i < n; ++i) {
-        const std::uint16_t u = static_cast<std::uint16_t>(samples[i]);
-        destination[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
-        destination[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
+
+    // 5. Clamped to 16 bits, little-endian.
+    std::int16_t pcm[kChunk];
+    for (int i = 0; i < n; ++i)
+        pcm[i] = static_cast<std::int16_t>(std::clamp(sum[i], -32768, 32767));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(destination, pcm, 2 * static_cast<std::size_t>(n));
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const std::uint16_t u = static_cast<std::uint16_t>(pcm[i]);
+            destination[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
+            destination[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
+        }
     }
-    Scratch.sample = sum;
-    Scratch.amValue = amValue[n - 1];
-    Scratch.vibratoIndex = vibratoIndex[n - 1];
+
+    Scratch.sample = sum[n - 1];
+    Scratch.amValue = AmplitudeAt(chip);
+    Scratch.vibratoIndex = ((chip.vibratoCounter >> 24) & 7) | chip.vibratoDepth;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "app/core/modGlobal.h"
 #include "data/Lzexe.h"
+#include "tools/DataExport.h"
+#include "tools/DataInfo.h"
+#include "tools/DataSetSession.h"
 #include "tools/OutputFiles.h"
 
 #include <fstream>
@@ -61,6 +64,20 @@ int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return usage();
     try {
         const std::string& command = args[0];
+        if (command == "info" && (args.size() == 2 || (args.size() == 3 && args[2] == "--json"))) {
+            const DataSetSession session(args[1]);
+            if (args.size() == 3)
+                out << DataSetInfoJson().Text() << '\n';
+            else
+                out << DataSetInfoText();
+            return 0;
+        }
+        if (command == "export" && args.size() == 3) {
+            const DataSetSession session(args[1]);
+            const int files = ExportDataSet(args[2], out);
+            out << "wrote " << files << " files to " << args[2] << '\n';
+            return 0;
+        }
         if (command == "unpack" && args.size() == 3) {
             UnpackCommand(args[1], args[2]);
             out << "unpacked " << args[1] << " to " << args[2] << '\n';

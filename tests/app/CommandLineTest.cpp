@@ -62,5 +62,17 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+TEST(CommandLineTest, CheckScriptNeedsADataFolderAndOpensNoWindow) {
+    const CommandLineResult r = ParseCommandLine({"--check-script", "scripts/WL1.zpk", "--game", "/data/wolf"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.checkScript, "scripts/WL1.zpk");
+    EXPECT_EQ(r.options.game, "/data/wolf");
+    EXPECT_FALSE(r.options.LoadsWithoutWindow()); // a check loads no game
+
+    EXPECT_EQ(ParseCommandLine({"--check-script", "a.zpk"}).error, "--check-script needs the data folder: --game DIR");
+    EXPECT_EQ(ParseCommandLine({"--check-script", "a.zpk", "--game", "d", "--script", "b.zpk"}).error,
+              "--check-script cannot go with --script or --screenshot");
+}
+
 } // namespace
 } // namespace velmora

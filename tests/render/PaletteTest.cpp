@@ -1,5 +1,7 @@
 #include "app/core/modGlobal.h"
 #include "data/Lzexe.h"
+#include "data/modDataPath.h"
+#include "data/modVGAGraph.h"
 #include "render/modPalette.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,6 +13,8 @@ namespace {
 class PaletteTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        SetDataSetFoundHandler(nullptr);
+        ReleaseVGAGRAPH();
         SetScriptGamePalette(std::nullopt);
         SetPaletteDataSet(false, "");
     }
@@ -118,6 +122,41 @@ TEST_F(PaletteTest, BuiltInTableIsThePaletteInsideTheSharewareExecutable) {
     const auto found = std::search(exe.begin(), exe.end(), table.begin(), table.end());
     ASSERT_NE(found, exe.end());
     EXPECT_EQ(found - exe.begin(), 0x3CA8A);
+}
+
+TEST_F(PaletteTest, DataSetSearchBuildsThePaletteOfTheSetFound) {
+    VELMORA_REQUIRE_GAMEDATA(wolf, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_GAMEDATA(spear, "sod-demo");
+    SetDataSetFoundHandler(InitGamePaletteForDataSet);
+    ASSERT_TRUE(LoadDataPath(spear, ""));
+    EXPECT_EQ(PaletteColour(166), 0x003800u);
+    ASSERT_TRUE(LoadDataPath(wolf, ""));
+    EXPECT_EQ(PaletteColour(166), 0xB420FCu);
+    EXPECT_EQ(SpriteColourKey(), 0xFF980088u);
+}
+
+TEST_F(PaletteTest, PaletteChunkOfTheDemoGraphicsFile) {
+    VELMORA_REQUIRE_GAMEDATA(spear, "sod-demo");
+    ASSERT_TRUE(LoadDataPath(spear, ""));
+    ASSERT_TRUE(InitializeVGAGRAPH());
+    // The demo keeps palettes (768 bytes of 6-bit values) after its pictures.
+    int chunk = -1;
+    std::vector<std::uint8_t> bytes;
+    for (int c = Graphics().PictureChunkEnd + 1; c < Graphics().LastChunkIndex && chunk < 0; ++c)
+        if (Graphics().HeaderOffsets[static_cast<std::size_t>(c)] != kSparseGraphicsChunk &&
+            LoadCachedChunk(c, bytes) && bytes.size() == 768 &&
+            std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b <= 63; }))
+            chunk = c;
+    ASSERT_GE(chunk, 0);
+    ASSERT_TRUE(LoadPaletteChunk(chunk));
+    EXPECT_EQ(CurrentPaletteChunk(), chunk);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(CurrentPalette()[static_cast<std::size_t>(i)],
+                  MakePaletteEntry(4 * bytes[static_cast<std::size_t>(3 * i)],
+                                   4 * bytes[static_cast<std::size_t>(3 * i + 1)],
+                                   4 * bytes[static_cast<std::size_t>(3 * i + 2)]));
+    InitGamePalette();
+    EXPECT_EQ(CurrentPaletteChunk(), -1);
 }
 
 } // namespace

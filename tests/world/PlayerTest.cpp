@@ -269,6 +269,41 @@ TEST_F(PlayerTest, TheDeathTurnFacesTheKillerTheShorterWay) {
     EXPECT_EQ(killer.angles[1], 4);
 }
 
+TEST_F(PlayerTest, BlockingPickupsAreOfferedAndShootableActorsBlockWithinOneCell) {
+    class Offers : public RecordingServices {
+    public:
+        void GetBonus(World&, int slot) override { offered.push_back(slot); }
+        bool ActorShootable(int actor) override { return shootable; }
+        bool ActorPosition(int actor, float& x, float& y) override {
+            x = 4.5f;
+            y = 2.5f;
+            return true;
+        }
+        std::vector<int> offered;
+        bool shootable = true;
+    } offers;
+    world.services = &offers;
+    // An exit gate: solid and a pick-up; bumping into it offers it and
+    // refuses the move.
+    SpawnStaticOfClass(world, 3, 1, 0, 5, oc_exitgate);
+    world.player.camera.PosX = 3.2f;
+    world.player.camera.PosY = 1.5f;
+    EXPECT_FALSE(TryMove(world));
+    ASSERT_EQ(offers.offered.size(), 1u);
+    EXPECT_EQ(offers.offered[0], 0);
+    // An actor in (4, 2): blocks while shootable and closer than one cell
+    // on both axes.
+    world.map.Blocker[world.map.Cell(4, 2)] = -1;
+    world.player.camera.PosX = 3.6f;
+    world.player.camera.PosY = 2.5f;
+    EXPECT_FALSE(TryMove(world));
+    world.player.camera.PosX = 3.4f;
+    EXPECT_TRUE(TryMove(world)) << "1.1 cells away";
+    offers.shootable = false;
+    world.player.camera.PosX = 3.6f;
+    EXPECT_TRUE(TryMove(world)) << "a dead actor does not block";
+}
+
 TEST_F(PlayerTest, TheVictoryCellStartsTheVictory) {
     BuildLevel(world, {
                           "#####",

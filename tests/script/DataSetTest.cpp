@@ -1,0 +1,177 @@
+// The reader against data sets opened through the data readers: the shipped
+// scripts on the real shareware sets, and the EGA-only rules on a fixture
+// set written by the project's data writers.
+#include "ScriptTestSupport.h"
+
+#include "data/modVSwap.h"
+#include "script/ScriptCheck.h"
+#include "script/ScriptDataLimits.h"
+#include "tests/support/TestSupport.h"
+#include "tools/writers/DataSetWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace velmora::test {
+namespace {
+
+std::string ShippedScript(const std::string& name) {
+    return (std::filesystem::path(VELMORA_SOURCE_DIR) / "scripts" / name).string();
+}
+
+// Every sprite page the definition names, with what names it.
+std::vector<std::pair<int, std::string>> NamedSprites(const GameDefinition& game) {
+    std::vector<std::pair<int, std::string>> sprites;
+    for (std::size_t c = 0; c < game.Classes.size(); ++c)
+        for (int slot = 0; slot < StateSlotCount; ++slot)
+            for (const ActorState& state : game.Classes[c].States[slot])
+                sprites.push_back({state.Sprite, game.Classes[c].Name + " slot " + std::to_string(slot)});
+    for (const ObjectDef& object : game.ObjectDefs)
+        if (object.MapCode > 0) sprites.push_back({object.Sprite, "object " + std::to_string(object.MapCode)});
+    for (const WeaponDef& weapon : game.Weapons) {
+        sprites.push_back({weapon.InitialFrame, weapon.Name});
+        for (const AttackInfo& attack : weapon.Attack)
+            sprites.push_back({weapon.InitialFrame + attack.Frame, weapon.Name + " attack"});
+    }
+    sprites.push_back({game.PictureRoles[pt_deathcam], "pt_deathcam"});
+    return sprites;
+}
+
+struct ShippedCase {
+    const char* set;
+    const char* script;
+    int sounds;
+    int songs;
+    int maps;
+};
+
+class ShippedScripts : public ::testing::TestWithParam<ShippedCase> {};
+
+TEST_P(ShippedScripts, PassTheCheckerAndNameOnlyPagesTheDataHolds) {
+    const ShippedCase& c = GetParam();
+    VELMORA_REQUIRE_GAMEDATA(folder, c.set);
+    std::ostringstream out;
+    EXPECT_EQ(CheckScriptForGame(ShippedScript(c.script), folder, out), 0) << out.str();
+    EXPECT_EQ(out.str(), ""); // not even a warning
+
+    ScriptDataLimits limits;
+    std::string error;
+    ASSERT_TRUE(LoadScriptDataLimits(folder, limits, error)) << error;
+    EXPECT_EQ(limits.soundCount, c.sounds);
+    EXPECT_EQ(limits.songCount, c.songs);
+    EXPECT_EQ(limits.mapCount, c.maps);
+    ParseOutcome r;
+    ParseZPKText(ReadFile(ShippedScript(c.script)), limits, r.game, &r.messages);
+    ASSERT_TRUE(r.messages.empty());
+
+    // Numbers in range can still name a page the data leaves empty (another
+    // game's enemy, a texture this version lacks).
+    const PageFileState& pages = PageFile();
+    for (const auto& [page, what] : NamedSprites(r.game)) {
+        ASSERT_GE(page, pages.FirstSpritePage) << what;
+        ASSERT_LT(page, pages.FirstSoundPage) << what;
+        EXPECT_GT(pages.ChunkLengths[static_cast<std::size_t>(page)], 1u) << what << " names empty page " << page;
+    }
+    std::set<int> textures;
+    for (const WallDef& wall : r.game.WallDefs) {
+        textures.insert(wall.NorthSouthFrames.begin(), wall.NorthSouthFrames.end());
+        textures.insert(wall.EastWestFrames.begin(), wall.EastWestFrames.end());
+    }
+    for (const DoorDef& door : r.game.DoorDefs)
+        textures.insert({door.HorizontalNorth, door.HorizontalSouth, door.VerticalWest, door.VerticalEast,
+                         door.SideNorthSouth, door.SideEastWest});
+    for (const int texture : textures) {
+        ASSERT_LT(texture, pages.FirstSpritePage);
+        EXPECT_GT(pages.ChunkLengths[static_cast<std::size_t>(texture)], 1u) << "texture " << texture;
+    }
+    EXPECT_EQ(static_cast<int>(r.game.DigiMap.size()), limits.digitisedSoundCount);
+    EXPECT_TRUE(r.game.GamePalDefined);
+    EXPECT_EQ(r.game.GamePalette[255], 0x00880098u); // the sprites' transparent purple
+    ASSERT_EQ(r.game.Episodes.size(), 1u);
+    EXPECT_EQ(static_cast<int>(r.game.Episodes[0].Maps.size()), c.maps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ShippedScripts,
+                         ::testing::Values(ShippedCase{"wolf3d-shareware-1.4", "WL1.zpk", 87, 27, 10},
+                                           ShippedCase{"sod-demo", "SDM.zpk", 81, 24, 2}),
+                         [](const ::testing::TestParamInfo<ShippedCase>& param) {
+                             return std::string(param.param.script).substr(0, 3);
+                         });
+
+TEST(ShippedScripts, AScriptDoesNotPassAnotherDataSet) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    std::ostringstream out;
+    EXPECT_EQ(CheckScriptForGame(ShippedScript("SDM.zpk"), folder, out), 1);
+    EXPECT_NE(out.str().find(": error: "), std::string::npos) << out.str();
+}
+
+TEST(ScriptCheck, UnreadableDataSetIsAnError) {
+    TempDir dir;
+    WriteFile(dir / "a.zpk", MinimalGameInfo());
+    std::ostringstream out;
+    EXPECT_EQ(CheckScriptForGame(dir / "a.zpk", dir / "nothing", out), 1);
+    EXPECT_EQ(out.str(), dir / "nothing" + ": error: Could not find data files at: " + (dir / "nothing") + "\n");
+}
+
+// The EGA fixture: fonts 3-4, pictures 5-7, masked pictures 8-9, then the
+// tiles, a palette, a sparse chunk and a text.
+TEST(EgaDataSet, CountsAndRulesOfASetWithoutPageFile) {
+    TempDir dir;
+    WriteDataSet(dir.Path().string(), SampleDataSet(true));
+    ScriptDataLimits limits;
+    std::string error;
+    ASSERT_TRUE(LoadScriptDataLimits(dir.Path().string(), limits, error)) << error;
+    ASSERT_TRUE(limits.egaDataSet);
+    EXPECT_EQ(limits.firstFontChunk, 3);
+    EXPECT_EQ(limits.fontCount, 2);
+    EXPECT_EQ(limits.firstPictureChunk, 5);
+    EXPECT_EQ(limits.pictureCount, 3);
+    EXPECT_EQ(limits.maskedPictureCount, 2);
+    EXPECT_EQ(limits.mapCount, 2);
+
+    const std::string gameinfo =
+        Script({"gameinfo", "nointermission", "setpicture pt_statusbar 5", "setpicture pt_tile8 10", "end"});
+    std::vector<std::string> sixteen = {"gamepal"};
+    for (int i = 0; i < 16; ++i) sixteen.push_back("0 0 " + std::to_string(i * 16));
+    sixteen.push_back("end");
+    ParseOutcome r;
+    Parse(r, gameinfo + Script(sixteen) +
+                 Script({"objects", "addtype lamp oc_normal", "addobject 30 10 lamp", "end", "walls", "addwall 1 8 5",
+                         "end", "episode 0 E", "end"}),
+          limits);
+    ASSERT_TRUE(r.ok) << r.Error();
+    EXPECT_EQ(r.game.ObjectDefs[0].Sprite, 10); // a chunk: masked pictures are sprites
+    EXPECT_EQ(r.game.WallDefs[0].NorthSouthFrames, (std::vector<int>{8}));
+    EXPECT_TRUE(r.game.DoorDefs.empty());
+    EXPECT_EQ(r.game.FontRoles, (std::array<int, 3>{4, 3, 3}));
+    EXPECT_EQ(r.game.ColorRoles[ct_menucaption], 12);
+    EXPECT_EQ(r.game.Episodes[0].Maps[0].CeilingColor, 0);
+    EXPECT_EQ(r.game.Episodes[0].Maps[0].FloorColor, 8);
+
+    struct Case {
+        std::vector<std::string> lines;
+        std::string error;
+    };
+    std::vector<std::string> full = {"gamepal"};
+    for (int i = 0; i < 256; ++i) full.push_back("1 1 1");
+    full.push_back("end");
+    const Case cases[] = {
+        {full, "GamePal block needs 16 colors."},
+        {{"objects", "addtype lamp oc_normal", "addobject 30 11 lamp", "end"}, "Number too large."},
+        {{"objects", "addtype lamp oc_normal", "addobject 30 4 lamp", "end"}, "Number too small."},
+        {{"walls", "addwall 1 9", "end"}, "Number too large."},
+        {{"gameinfo", "setfont ft_menu 2", "end"}, "Number too small."},
+        {{"gameinfo", "setpalette pal_title 11", "setpalette pal_credits 9", "end"}, "Number too small."},
+    };
+    for (const Case& c : cases) {
+        ParseOutcome bad;
+        Parse(bad, gameinfo + Script(c.lines), limits);
+        EXPECT_EQ(bad.Error(), c.error) << c.lines[1];
+    }
+}
+
+} // namespace
+} // namespace velmora::test
