@@ -33,6 +33,17 @@ bool IsResolutionText(const std::string& text) {
     return true;
 }
 
+// A whole number from 1, at most 999.
+bool ParseCount(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 3)
+        return false;
+    for (const char ch : text)
+        if (ch < '0' || ch > '9')
+            return false;
+    value = std::stoi(text);
+    return value >= 1;
+}
+
 const std::vector<OptionSpec>& Options() {
     static const std::vector<OptionSpec> options = {
         {"--game", {"NAME"}, "load the game folder NAME from Games/ without the start-up window",
@@ -58,8 +69,21 @@ const std::vector<OptionSpec>& Options() {
          }},
         {"--root", {"DIR"}, "use DIR as the program folder (Games/, Scripts/, Velmora.ini)",
          [](CommandLine& c, const auto& v) { return SetText(c.root, v[0], "--root"); }},
-        {"--screenshot", {"FILE"}, "save the start-up window's first frame as a PNG, then close",
+        {"--screenshot", {"FILE"},
+         "save the first complete frame as a PNG, then close (with --game: the game's)",
          [](CommandLine& c, const auto& v) { return SetText(c.screenshot, v[0], "--screenshot"); }},
+        {"--warp", {"EPISODE", "MAP"}, "start a new game at that map (both from 1)",
+         [](CommandLine& c, const auto& v) -> std::string {
+             if (!ParseCount(v[0], c.warpEpisode) || !ParseCount(v[1], c.warpMap))
+                 return "--warp wants an episode and a map number from 1, e.g. --warp 1 2";
+             return {};
+         }},
+        {"--skill", {"N"}, "difficulty of --warp, 1 (easiest) to 4 (default 3)",
+         [](CommandLine& c, const auto& v) -> std::string {
+             if (!ParseCount(v[0], c.skill) || c.skill > 4)
+                 return "--skill wants a number from 1 to 4, not '" + v[0] + "'";
+             return {};
+         }},
         {"--check-script", {"FILE"}, "check the script FILE against the data folder --game DIR, then exit",
          [](CommandLine& c, const auto& v) { return SetText(c.checkScript, v[0], "--check-script"); }},
         {"--help", {}, "show this help and exit",
@@ -85,8 +109,8 @@ std::string CheckCombinations(const CommandLine& c) {
             return "--check-script cannot go with --script or --screenshot";
         return {};
     }
-    if (!c.screenshot.empty() && c.LoadsWithoutWindow())
-        return "--screenshot shows the start-up window; it cannot go with --game or --script";
+    if (c.skill != 0 && c.warpEpisode == 0)
+        return "--skill goes with --warp";
     return {};
 }
 

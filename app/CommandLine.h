@@ -19,8 +19,14 @@ struct CommandLine {
     bool debugLog = false;
     // Program folder instead of the executable's.
     std::string root;
-    // Start-up window: write its first complete frame here, then close.
+    // Write the first complete frame here, then close: the start-up
+    // window's, or with --game and --script the game window's.
     std::string screenshot;
+    // A new game straight at a map (1-based here), until the menus exist;
+    // 0: none. Skill 1..4.
+    int warpEpisode = 0;
+    int warpMap = 0;
+    int skill = 0;
     // Modders' check: parse this script against the data folder given by
     // --game (a path), print the reports, exit 0 or 1.
     std::string checkScript;

@@ -1,26 +1,82 @@
 #include "app/Launch.h"
 
+#include "app/frmGame.h"
+#include "app/modDataClasses.h"
+#include "data/modUnpack.h"
+#include "render/modPalette.h"
+#include "script/modZPKScript.h"
+
 namespace velmora {
+
+namespace {
+
+StepResult RunUnpack(const LoadRequest& request) {
+    UnpackGameExecutables(request.gameFolder);
+    return StepResult::Done;
+}
+
+StepResult RunLoadDataFiles(const LoadRequest& request) {
+    LoadDataFiles(request.gameFolder);
+    return StepResult::Done;
+}
+
+// A script error has been shown; the start-up window stays open.
+StepResult RunParseZPK(const LoadRequest& request) {
+    GameDefinition& game = CurrentGame();
+    if (!ParseZPK(request.scriptPath, ScriptLimitsFromData(), game))
+        return StepResult::Stop;
+    std::optional<PaletteTable> palette;
+    if (game.GamePalDefined) {
+        PaletteTable table{};
+        for (int i = 0; i < 256; ++i) {
+            const std::uint32_t c = game.GamePalette[static_cast<std::size_t>(i)];
+            table[static_cast<std::size_t>(i)] =
+                MakePaletteEntry(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        }
+        palette = table;
+    }
+    SetScriptGamePalette(palette);
+    InitGamePalette();
+    return StepResult::Done;
+}
+
+StepResult RunLoadGameWindow(const LoadRequest& request) {
+    LoadGameWindow(request.programFolder);
+    return StepResult::Done;
+}
+
+StepResult RunInitGraphics(const LoadRequest& request) {
+    InitGraphics(request.modeNumber, request.windowed);
+    return StepResult::Done;
+}
+
+// The window is centred when it opens.
+StepResult RunPlaceGameWindow(const LoadRequest&) { return StepResult::Done; }
+
+StepResult RunShowGameWindow(const LoadRequest&) {
+    RunMenusAndGames();
+    return StepResult::Done;
+}
+
+} // namespace
 
 // Fill in an entry when its subsystem lands: a function that runs the step
 // for the request and returns Done, Stop after a script error, or stops the
 // program through QuitWithMessage.
 const std::vector<LaunchStep>& LaunchSteps() {
     static const std::vector<LaunchStep> steps = {
-        {"UnpackGameExecutables", "unpacking data from the game's executables", nullptr},
-        {"LoadDataFiles", "reading the data files", nullptr},
-        {"ParseZPK", "reading the game-definition script", nullptr},
-        {"LoadGameWindow", "the game window", nullptr},
-        {"InitGraphics", "starting the graphics device", nullptr},
-        {"PlaceGameWindow", "placing the game window", nullptr},
-        {"ShowGameWindow", "playing the game", nullptr, true},
+        {"UnpackGameExecutables", "unpacking data from the game's executables", RunUnpack},
+        {"LoadDataFiles", "reading the data files", RunLoadDataFiles},
+        {"ParseZPK", "reading the game-definition script", RunParseZPK},
+        {"LoadGameWindow", "the game window", RunLoadGameWindow},
+        {"InitGraphics", "starting the graphics device", RunInitGraphics},
+        {"PlaceGameWindow", "placing the game window", RunPlaceGameWindow},
+        {"ShowGameWindow", "playing the game", RunShowGameWindow, true},
     };
     return steps;
 }
 
-void CloseGameWindow() {
-    // Nothing to close until the game window is built.
-}
+void CloseGameWindow() { CloseGame(); }
 
 std::string NotBuiltMessage(const std::vector<LaunchStep>& steps) {
     // The first missing step in load order is the one that stops the load.

@@ -12,6 +12,7 @@ namespace velmora {
 
 // What the start-up window hands to the steps.
 struct LoadRequest {
+    std::string programFolder;
     std::string gameFolder; // program folder + "/Games/" + game
     std::string scriptPath; // program folder + "/Scripts/" + script
     std::int32_t modeNumber = 0;

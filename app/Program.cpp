@@ -2,6 +2,7 @@
 
 #include "app/GameSelectWindow.h"
 #include "app/ProgramFolder.h"
+#include "app/frmGame.h"
 #include "app/core/modGlobal.h"
 #include "app/frmGameSelect.h"
 #include "platform/DisplayModes.h"
@@ -67,6 +68,14 @@ int RunProgram(const CommandLine& options) {
         form.emplace(root);
         form->Open(GetGraphicModes());
         ApplyOptions(*form, options);
+
+        GameOptions& game = GameWindowOptions();
+        game.warpEpisode = options.warpEpisode - 1;
+        game.warpMap = options.warpMap - 1;
+        if (options.skill > 0)
+            game.skill = options.skill - 1;
+        if (options.LoadsWithoutWindow())
+            game.screenshotPath = options.screenshot;
 
         LoadRequest request;
         if (options.LoadsWithoutWindow()) {

@@ -231,6 +231,7 @@ void frmGameSelect::SaveSelection() {
 
 LoadRequest frmGameSelect::Request() const {
     LoadRequest request;
+    request.programFolder = programFolder_;
     request.gameFolder = programFolder_ + "/Games/" + SelectedText(games_, game_);
     request.scriptPath = programFolder_ + "/Scripts/" + SelectedText(scripts_, script_);
     if (resolution_ >= 0 && resolution_ < static_cast<int>(modes_.numbers.size()))

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace velmora {
@@ -98,6 +99,8 @@ struct DirectXState {
     std::vector<Vertex2D> flatBatch;
 
     DeviceStats stats;
+    std::string screenshotFolder = ".";
+    std::function<void()> presentObserver;
 };
 
 DirectXState dx;
@@ -804,7 +807,32 @@ void Present() {
     SDL_GL_SwapWindow(dx.window.get());
     BindBackBuffer();
     ++dx.stats.presents;
+    if (dx.presentObserver)
+        dx.presentObserver();
 }
+
+void SetScreenshotFolder(const std::string& folder) {
+    dx.screenshotFolder = folder.empty() ? "." : folder;
+}
+
+bool SaveScreenshot() {
+    for (int n = 1; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Velmora%04d.png", n);
+        const std::string path = dx.screenshotFolder + name;
+        std::FILE* existing = std::fopen(path.c_str(), "rb");
+        if (existing != nullptr) {
+            std::fclose(existing);
+            continue;
+        }
+        const bool ok = SaveBackBufferPng(path);
+        WriteDebugLog(ok ? "Screenshot: " + path : "Screenshot: cannot write " + path);
+        return ok;
+    }
+    return false;
+}
+
+void SetPresentObserver(std::function<void()> observer) { dx.presentObserver = std::move(observer); }
 
 void Clear(const ScreenRect* rect, std::uint32_t colour) {
     if (!dx.context)

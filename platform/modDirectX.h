@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -206,6 +207,13 @@ void WriteBackBuffer(std::span<const std::uint8_t> bgra);
 std::uint32_t BackBufferPixel(int x, int y);
 // Writes the back buffer as a PNG; false when the file cannot be written.
 bool SaveBackBufferPng(const std::string& path);
+
+// The F12 screenshot: the back buffer as the next free VelmoraNNNN.png in
+// the folder (the program folder). False when none could be written.
+void SetScreenshotFolder(const std::string& folder);
+bool SaveScreenshot();
+// Runs after every Present (the --screenshot option watches it).
+void SetPresentObserver(std::function<void()> observer);
 
 // Window state.
 bool GameWindowHasFocus();

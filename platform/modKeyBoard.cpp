@@ -275,6 +275,8 @@ void PumpEvents() {
             if (e.key.repeat != 0)
                 break;
             const int code = ScanCodeFromSdl(e.key.keysym.scancode);
+            if (code == 88 && e.type == SDL_KEYDOWN)
+                SaveScreenshot(); // F12, which the games leave free
             if (code > 0)
                 Push(kb.keyEvents, {code, e.type == SDL_KEYDOWN ? 0x80 : 0});
             break;

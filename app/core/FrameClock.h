@@ -17,8 +17,4 @@ struct FrameClockState {
 
 FrameClockState& FrameClock();
 
-// Milliseconds per tic of 1/70 second, as the single-precision value of
-// 1000/70.
-inline constexpr float MillisecondsPerTic = 14.285714f;
-
 } // namespace velmora

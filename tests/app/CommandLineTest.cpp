@@ -28,6 +28,14 @@ TEST(CommandLineTest, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(shot.options.screenshot, "a.png");
     EXPECT_TRUE(shot.options.help);
     EXPECT_TRUE(shot.options.version);
+
+    const CommandLineResult warp = ParseCommandLine(
+        {"--game", "W", "--script", "WL1.zpk", "--warp", "1", "3", "--skill=4", "--screenshot", "s.png"});
+    EXPECT_EQ(warp.error, "");
+    EXPECT_EQ(warp.options.warpEpisode, 1);
+    EXPECT_EQ(warp.options.warpMap, 3);
+    EXPECT_EQ(warp.options.skill, 4);
+    EXPECT_EQ(warp.options.screenshot, "s.png");
 }
 
 TEST(CommandLineTest, MistakesAreUsageErrors) {
@@ -46,8 +54,11 @@ TEST(CommandLineTest, MistakesAreUsageErrors) {
         {{"--resolution", "x768"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not 'x768'"},
         {{"--resolution", "1024x76a"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '1024x76a'"},
         {{"--windowed=1"}, "--windowed takes no value"},
-        {{"--screenshot", "a.png", "--game", "W"},
-         "--screenshot shows the start-up window; it cannot go with --game or --script"},
+        {{"--warp", "1"}, "--warp needs MAP"},
+        {{"--warp", "0", "1"}, "--warp wants an episode and a map number from 1, e.g. --warp 1 2"},
+        {{"--warp", "1", "x"}, "--warp wants an episode and a map number from 1, e.g. --warp 1 2"},
+        {{"--warp", "1", "2", "--skill", "5"}, "--skill wants a number from 1 to 4, not '5'"},
+        {{"--skill", "2"}, "--skill goes with --warp"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCommandLine(c.arguments).error, c.error) << c.arguments[0];
@@ -57,7 +68,8 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: velmora", 0), 0u);
     for (const char* option : {"--game NAME", "--script FILE", "--resolution WxH", "--windowed",
-                               "--debug-log", "--root DIR", "--screenshot FILE", "--help",
+                               "--debug-log", "--root DIR", "--screenshot FILE", "--warp EPISODE MAP",
+                               "--skill N", "--help",
                                "--version", "VELMORA_ROOT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

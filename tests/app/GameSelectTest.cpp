@@ -229,10 +229,9 @@ TEST_F(LoadTest, StepsNotBuiltAreNamedAndNothingRuns) {
     EXPECT_EQ(f.Load(steps), LoadOutcome::StayOpen);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(box.lastText, "Velmora cannot load games yet: data is not built.");
-    // The program's own table says the same of its first missing step.
-    EXPECT_EQ(f.Load(), LoadOutcome::StayOpen);
-    EXPECT_EQ(box.lastText.rfind("Velmora cannot load games yet: ", 0), 0u);
-    EXPECT_EQ(box.count, 2);
+    EXPECT_EQ(box.count, 1);
+    // The program's own table has every step.
+    EXPECT_EQ(NotBuiltMessage(LaunchSteps()), "");
 }
 
 } // namespace

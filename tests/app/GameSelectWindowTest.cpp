@@ -78,21 +78,23 @@ TEST_F(GameSelectWindowTest, ClickingAGameSelectsItsScriptAndClosingSaves) {
     EXPECT_NE(settings.find("FullScreen=0\r\n"), std::string::npos);
 }
 
-TEST_F(GameSelectWindowTest, ClickingLoadSaysWhatIsNotBuiltAndStaysOpen) {
+TEST_F(GameSelectWindowTest, ClickingLoadOnAFolderWithoutDataEndsTheProgram) {
     frmGameSelect& f = Open();
     GameSelectRun run;
-    bool openAfterLoad = false;
     run.beforeFrame = [&](int frame, ImGuiHost& host, GameSelectView& view) {
         ClickAt(frame, 1, "Load", host, view);
-        if (frame == 6) {
-            openAfterLoad = f.IsOpen();
+        if (frame == 6)
             host.RequestClose();
-        }
     };
-    EXPECT_EQ(RunGameSelectWindow(f, run), GameSelectEnd::Closed);
-    EXPECT_TRUE(openAfterLoad);
-    EXPECT_EQ(box.count, 1);
-    EXPECT_EQ(box.lastText.rfind("Velmora cannot load games yet: ", 0), 0u);
+    // Every step of the load is built: the fixture's folder has no data set,
+    // which ends the program once the choice is saved.
+    try {
+        RunGameSelectWindow(f, run);
+        FAIL() << "no quit";
+    } catch (const QuitRequest& quit) {
+        EXPECT_EQ(std::string(quit.what()).rfind("Could not find data files at: ", 0), 0u)
+            << quit.what();
+    }
     EXPECT_NE(Settings().find("Game=Abc\r\n"), std::string::npos);
 }
 

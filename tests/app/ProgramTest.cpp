@@ -20,9 +20,10 @@ protected:
     }
 };
 
-TEST_F(ProgramTest, LoadWithoutTheWindowSavesTheChoiceAndSaysWhatIsMissing) {
+TEST_F(ProgramTest, LoadWithoutTheWindowSavesTheChoiceAndStopsOnMissingData) {
     EXPECT_EQ(Run({"--game", "Wolf", "--windowed", "--debug-log", "--resolution", "640x480"}), 1);
-    EXPECT_EQ(box.lastText.rfind("Velmora cannot load games yet: ", 0), 0u) << box.lastText;
+    EXPECT_EQ(box.lastTitle, "ERROR");
+    EXPECT_EQ(box.lastText.rfind("Could not find data files at: ", 0), 0u) << box.lastText;
     EXPECT_EQ(Settings(), "[Settings]\r\nDebugLog=1\r\nFullScreen=0\r\nGame=Wolf\r\n"
                           "Resolution=640x480\r\nScript=WL1.zpk\r\n");
     EXPECT_TRUE(FileHasData(root / "Debug.log"));

@@ -240,7 +240,8 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     const std::size_t total = CountFiles(root / "pictures") + CountFiles(root / "maps") +
                               CountFiles(root / "fonts") + CountFiles(root / "tiles") +
                               CountFiles(root / "walls") + CountFiles(root / "sprites") +
-                              CountFiles(root / "sounds") + CountFiles(root / "palettes");
+                              CountFiles(root / "sounds") + CountFiles(root / "palettes") +
+                              CountFiles(root / "adlib") + CountFiles(root / "music");
     EXPECT_NE(run.out.find("wrote " + std::to_string(total) + " files"), std::string::npos)
         << run.out;
 
@@ -289,6 +290,28 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(LittleEndian(wav, 24, 4), 7042u);
     EXPECT_EQ(LittleEndian(wav, 40, 4), 5996u);
+
+    // AdLib sounds and one pass of each of the set's 11 songs (the other 16
+    // music chunks are empty), 16-bit at 44,100 Hz.
+    EXPECT_GE(CountFiles(root / "adlib"), 80u);
+    ASSERT_EQ(CountFiles(root / "music"), 11u);
+    const std::string song = test::ReadFile((root / "music" / "song_00.wav").string());
+    ASSERT_GT(song.size(), 44u);
+    EXPECT_EQ(LittleEndian(song, 24, 4), 44100u);
+    EXPECT_EQ(LittleEndian(song, 28, 4), 88200u);
+    EXPECT_EQ(LittleEndian(song, 34, 2), 16u);
+    // Song 0 (the corner music) runs 62 s: its delays sum to 42,893 ticks
+    // of 128 bytes, its last command lying past the end.
+    EXPECT_EQ(LittleEndian(song, 40, 4), song.size() - 44);
+    EXPECT_NEAR(LittleEndian(song, 40, 4) / 88200.0, 62.2, 0.1);
+    int peak = 0;
+    for (std::size_t i = 44; i + 1 < song.size(); i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                  LittleEndian(song, i, 2)))));
+    EXPECT_GT(peak, 1000) << "the music is heard";
+    const std::string shot = test::ReadFile((root / "adlib" / "adlib_001.wav").string());
+    ASSERT_GT(shot.size(), 44u);
+    EXPECT_EQ(LittleEndian(shot, 40, 4) % 640, 0u) << "640 bytes per note";
 }
 
 TEST(DataExport, DemoTitleAlsoComesInItsOwnPalette) {

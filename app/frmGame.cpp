@@ -1,0 +1,569 @@
+#include "app/frmGame.h"
+
+#include "app/DataGraphicsSource.h"
+#include "app/core/FrameClock.h"
+#include "app/core/clsINI.h"
+#include "app/core/modGlobal.h"
+#include "app/modDataClasses.h"
+#include "data/modDataPath.h"
+#include "data/modGameMaps.h"
+#include "platform/DisplayModes.h"
+#include "platform/api/Services.h"
+#include "platform/modDirectX.h"
+#include "platform/modKeyBoard.h"
+#include "platform/modSoundDevice.h"
+#include "render/modFading.h"
+#include "render/modPalette.h"
+#include "render/modScreen.h"
+#include "render/modTextures.h"
+#include "world/Definitions.h"
+#include "world/modDoors.h"
+#include "world/modMap.h"
+#include "world/modPlayer.h"
+#include "world/modPushWall.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// What the world asks of the rest of the program, answered by the devices,
+// the data readers and the screens.
+class GameWorldServices final : public WorldServices {
+public:
+    void RedrawStatus(StatusItem item) override {
+        if (item == StatusItem::All && Hooks().DrawAllStatus)
+            Hooks().DrawAllStatus();
+    }
+    void StartDamageFlash(int points) override { velmora::StartDamageFlash(points); }
+    void ShowAreaName() override {
+        if (Hooks().ShowAreaName)
+            Hooks().ShowAreaName();
+    }
+    void ClearFlashes() override { velmora::ClearFlashes(); }
+    void ClearKeys() override { velmora::ClearKeys(); }
+    void WaitTics(int tics) override { velmora::WaitTics(tics); }
+    int NextFrame() override {
+        ProcessWindowEvents();
+        CalcTics();
+        return FrameClock().FrameTics;
+    }
+    void DrawFrame(World&) override {
+        if (Hooks().Draw3DView)
+            Hooks().Draw3DView();
+    }
+    bool LoadMap(int mapNumber, LevelMap& map) override {
+        if (!velmora::LoadMap(mapNumber))
+            return false;
+        const GameMapsState& maps = GameMaps();
+        map.MapWidth = maps.MapWidth;
+        map.MapHeight = maps.MapHeight;
+        map.MapName = maps.MapName;
+        map.MapPlanes = maps.MapPlanes;
+        return true;
+    }
+    void StopAllSounds() override {
+        if (Hooks().StopAllSounds)
+            Hooks().StopAllSounds();
+    }
+    void SetLevelFlats(int ceilingColour, int floorColour, int ceilingTexture,
+                       int floorTexture) override {
+        SetClearColours(0xFF000000u | PaletteColour(ceilingColour & 0xFF),
+                        0xFF000000u | PaletteColour(floorColour & 0xFF));
+        SetFlatTextures(ceilingTexture, floorTexture);
+    }
+    void DrawAllStatus() override {
+        if (Hooks().DrawAllStatus)
+            Hooks().DrawAllStatus();
+    }
+};
+
+struct GameWindowState {
+    bool loaded = false;
+    std::string programFolder;
+    std::unique_ptr<clsINI> settings;
+    GameDefinition game;
+    World world;
+    GameWorldServices services;
+    GameOptions options;
+    GameHooks hooks;
+    std::unique_ptr<DataGraphicsSource> source;
+    bool graphicsStarted = false;
+    bool inGame = false;
+    bool warpPending = false;
+    bool quitRequested = false;
+    bool screenshotDone = false;
+    // Frame-rate counter.
+    bool fpsOn = false;
+    std::int32_t fpsStart = 0;
+    std::int32_t fpsCount = 0;
+    std::string fpsText;
+};
+
+GameWindowState& Window() {
+    static GameWindowState state;
+    return state;
+}
+
+void Call(const std::function<void()>& hook) {
+    if (hook)
+        hook();
+}
+
+// Until the 3D view is installed, a pass shows the data set's title picture
+// through the 2D toolkit.
+void DrawPlaceholderView() {
+    const GameDefinition& game = Window().game;
+    SetViewport(FullViewPort());
+    DrawFullScreenPicture(game.PictureRoles[pt_title], game.PaletteRoles[pal_title]);
+    BeginScene();
+    DrawFrameText(Window().fpsText);
+    EndScene();
+    SetViewport(ViewPort3D());
+    if (!FadedOut())
+        Present();
+}
+
+void Draw3DView() {
+    if (Window().hooks.Draw3DView)
+        Window().hooks.Draw3DView();
+    else
+        DrawPlaceholderView();
+}
+
+// The first complete frame after any fade goes to the --screenshot file.
+void OnPresent() {
+    GameWindowState& w = Window();
+    if (w.options.screenshotPath.empty() || w.screenshotDone || FadeRunning())
+        return;
+    w.screenshotDone = true;
+    if (!SaveBackBufferPng(w.options.screenshotPath))
+        WriteDebugLog("Screenshot: cannot write " + w.options.screenshotPath);
+    RequestQuit();
+}
+
+// Menus are not built yet: play once, from the warp or the first episode.
+bool DirectStart() {
+    GameWindowState& w = Window();
+    if (w.quitRequested || w.warpPending)
+        return false;
+    Player& player = w.world.player;
+    const int episodes = static_cast<int>(w.game.Episodes.size());
+    player.CurrentEpisode = w.options.warpEpisode >= 0 ? w.options.warpEpisode : 0;
+    if (player.CurrentEpisode >= episodes)
+        QuitWithMessage("There is no episode " + std::to_string(player.CurrentEpisode + 1) +
+                        " in this game.");
+    player.Difficulty = std::clamp(w.options.skill, 0, DifficultyCount - 1);
+    w.world.loadedGame = false;
+    w.warpPending = true;
+    return true;
+}
+
+void PlayerInputFromDevices(World& world) {
+    const InputState& in = Input();
+    PlayerInput& p = world.input;
+    auto key = [&in](int action) {
+        const int code = in.KeyBindings[action];
+        return code > 0 && in.KeyDown[code];
+    };
+    p.Forward = key(actForward);
+    p.Backward = key(actBackward);
+    p.Left = key(actLeft);
+    p.Right = key(actRight);
+    p.StrafeLeft = key(actStrafeLeft);
+    p.StrafeRight = key(actStrafeRight);
+    p.Run = in.ButtonDown[actRun - actRun];
+    p.Use = in.ButtonDown[actUse - actRun];
+    p.UseBefore = in.ButtonDownBefore[actUse - actRun];
+    p.Strafe = in.ButtonDown[actStrafe - actRun];
+    float x = 0.0f;
+    float y = 0.0f;
+    TakeMouseMove(x, y);
+    p.MouseMoveX += x;
+    p.MouseMoveY += y;
+}
+
+// Waits, sleeping, until the window has its focus back and a key is pressed.
+void DefaultPause() {
+    Clock& clock = *Services().clock;
+    ClearKeys();
+    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitRequested())
+        clock.Sleep(1);
+    FrameClock().CurrentReading = clock.TickCount();
+}
+
+EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
+    EgaTextureChunks chunks;
+    for (const WallDef& wall : game.WallDefs)
+        for (std::size_t i = 0; i < wall.NorthSouthFrames.size(); ++i) {
+            chunks.wallChunks.push_back(wall.NorthSouthFrames[i]);
+            if (i < wall.EastWestFrames.size())
+                chunks.wallChunks.push_back(wall.EastWestFrames[i]);
+        }
+    for (const ObjectDef& object : game.ObjectDefs) {
+        if (object.MapCode == -1)
+            continue;
+        for (int f = 0; f <= object.FrameCount; ++f)
+            chunks.spriteChunks.push_back(object.Sprite + f);
+    }
+    for (std::size_t c = FirstScriptClass; c < game.Classes.size(); ++c)
+        for (const auto& states : game.Classes[c].States)
+            for (const ActorState& state : states)
+                chunks.spriteChunks.push_back(state.Sprite);
+    for (const WeaponDef& weapon : game.Weapons) {
+        if (weapon.InitialFrame < 0)
+            continue;
+        chunks.weaponChunks.push_back(weapon.InitialFrame);
+        for (const AttackInfo& attack : weapon.Attack)
+            chunks.weaponChunks.push_back(weapon.InitialFrame + attack.Frame);
+    }
+    return chunks;
+}
+
+} // namespace
+
+GameDefinition& CurrentGame() { return Window().game; }
+World& GameWorld() { return Window().world; }
+GameOptions& GameWindowOptions() { return Window().options; }
+GameHooks& Hooks() { return Window().hooks; }
+const std::string& FpsText() { return Window().fpsText; }
+bool InGame() { return Window().inGame; }
+void SetInGame(bool inGame) { Window().inGame = inGame; }
+void RequestQuit() { Window().quitRequested = true; }
+bool QuitRequested() { return Window().quitRequested; }
+bool GameWindowLoaded() { return Window().loaded; }
+
+void LoadGameWindow(const std::string& programFolder) {
+    GameWindowState& w = Window();
+    w.programFolder = programFolder;
+    w.settings = std::make_unique<clsINI>();
+    w.settings->LoadINI(programFolder + "/Velmora.ini");
+    LoadUserSettings(*w.settings);
+    w.fpsOn = true;
+    w.fpsStart = 0;
+    w.fpsCount = 0;
+    w.quitRequested = false;
+    w.screenshotDone = false;
+    w.warpPending = false;
+    w.world.definition = &w.game;
+    w.world.gameType = w.game.GameType;
+    w.world.services = &w.services;
+    w.loaded = true;
+}
+
+bool InitGraphics(std::int32_t modeNumber, bool windowed) {
+    DisplayModeInfo mode;
+    if (!LookupGraphicMode(modeNumber, mode))
+        QuitWithMessage("Error creating d3dDevice!");
+    return InitGraphicsAt(mode.width, mode.height, windowed);
+}
+
+bool InitGraphicsAt(int width, int height, bool windowed) {
+    GameWindowState& w = Window();
+    DeviceSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.windowed = windowed;
+    settings.hidden = w.options.hiddenWindow;
+    StartDirectX(settings);
+    w.graphicsStarted = true;
+    SetScreenshotFolder(w.programFolder);
+    SetPresentObserver(OnPresent);
+    SetMusicNotification([](int offset) {
+        // The notification at 0 means the first half has played: refill it
+        // while the second plays, and the other way round.
+        if (Hooks().RefillMusicHalf)
+            Hooks().RefillMusicHalf(offset == 0 ? 1 : 0);
+    });
+    w.world.egaDataSet = DataPath().EgaDataSet;
+    w.world.gameType = w.game.GameType;
+    w.source = std::make_unique<DataGraphicsSource>();
+    const GameDefinition& game = w.game;
+    ScreenRoles roles;
+    roles.tile8Chunk = game.PictureRoles[pt_tile8];
+    roles.statusBarChunk = game.PictureRoles[pt_statusbar];
+    roles.sideBarChunk = game.PictureRoles[pt_sidebar];
+    roles.endArtFont = game.FontRoles[ft_endart];
+    roles.backgroundColour = std::max(0, game.ColorRoles[ct_background]);
+    SetScreenSource(w.source.get(), roles);
+    const std::vector<int> pictures(game.PictureRoles.begin(), game.PictureRoles.end());
+    CachePictures(pictures, game.PictureRoles[pt_compass], game.GameType == gt_catacomb3d,
+                  game.PictureRoles[pt_deathcam]);
+    // Its result is not examined: the textures built so far are kept.
+    BuildWallAndSpriteTextures(EgaChunksOf(game));
+    SetupViewportsFromPictures();
+    return true;
+}
+
+void RunMenusAndGames() {
+    GameWindowState& w = Window();
+    while (true) {
+        const bool play = w.hooks.RunMenus && !w.quitRequested ? w.hooks.RunMenus() : DirectStart();
+        if (!play)
+            break;
+        SetInGame(true);
+        StartGame();
+        Call(w.hooks.StopAllSounds);
+    }
+    CloseGame();
+}
+
+void StartGame() {
+    GameWindowState& w = Window();
+    FrameClockState& clock = FrameClock();
+    clock.CurrentReading = Services().clock->TickCount();
+    clock.PreviousReading = clock.CurrentReading - 1;
+    if (!w.world.loadedGame) {
+        NewGame(w.world);
+        if (w.warpPending && w.options.warpMap >= 0)
+            w.world.player.CurrentMap = w.options.warpMap;
+    }
+    GameLoop();
+}
+
+void StartLevel() {
+    GameWindowState& w = Window();
+    World& world = w.world;
+    if (!world.loadedGame)
+        world.player.Score = world.oldScore;
+    Call(w.hooks.DrawScore);
+    if (world.loadedGame)
+        world.loadedGame = false;
+    else
+        SetupGameLevel(world); // its result is not examined
+    Call(w.hooks.PlayMapSong);
+    Call(w.hooks.DrawLevel);
+}
+
+void GameLoop() {
+    GameWindowState& w = Window();
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        VL_FadeOutBlack();
+        Call(w.hooks.DrawAllStatus);
+        do {
+            StartLevel();
+            PlayLoop();
+            Call(w.hooks.StopMusic);
+        } while (AfterPlayLoop(restart));
+    }
+}
+
+bool AfterPlayLoop(bool& restart) {
+    GameWindowState& w = Window();
+    World& world = w.world;
+    Player& player = world.player;
+    restart = false;
+    if (world.loadedGame) {
+        restart = true;
+        return false;
+    }
+    if (w.quitRequested)
+        return false;
+    switch (world.playState) {
+    case kCompleted:
+    case kSecretExit: {
+        player.Keys = 0;
+        for (int k = 0; k < 4; ++k)
+            player.KeyCounts[k] = 0;
+        Call(w.hooks.DrawKeys);
+        VL_FadeOutBlack();
+        if (!w.game.NoIntermission)
+            Call(w.hooks.LevelCompleted);
+        world.oldScore = player.Score;
+        NextMapInput in;
+        in.gameType = w.game.GameType;
+        in.playState = world.playState;
+        in.currentMap = player.CurrentMap;
+        const EpisodeDef* episode =
+            player.CurrentEpisode >= 0 &&
+                    player.CurrentEpisode < static_cast<int>(w.game.Episodes.size())
+                ? &w.game.Episodes[player.CurrentEpisode]
+                : nullptr;
+        in.mapCount = episode != nullptr ? static_cast<int>(episode->Maps.size()) : 0;
+        if (world.map.CellCount() > 0 && player.ExitTile >= 0 &&
+            player.ExitTile < world.map.CellCount()) {
+            in.exitPlane0 = world.map.PlaneValue(0, player.ExitTile);
+            in.exitPlane2 = world.map.PlaneValue(2, player.ExitTile);
+        }
+        if (const MapSettings* settings = CurrentMapSettings(world)) {
+            in.mapExit = settings->NextMap;
+            in.mapSecret = settings->SecretNextMap;
+        } else {
+            in.mapExit = in.mapSecret = player.CurrentMap + 1;
+        }
+        player.CurrentMap = NextMap(in);
+        return true;
+    }
+    case kDied:
+        PlayerDied(world);
+        if (player.Lives >= 0)
+            return true;
+        VL_FadeOutBlack();
+        Call(w.hooks.EndGame);
+        SetInGame(false);
+        Call(w.hooks.CheckHighScore);
+        return false;
+    case kWarped:
+        player.Keys = 255;
+        Call(w.hooks.DrawKeys);
+        world.oldScore = player.Score;
+        return true;
+    case kVictorious:
+        VL_FadeOutBlack();
+        Call(w.hooks.Victory);
+        Call(w.hooks.EndGame);
+        SetInGame(false);
+        Call(w.hooks.CheckHighScore);
+        return false;
+    default:
+        // Aborted: back to the menus with the game still in progress.
+        return false;
+    }
+}
+
+int NextMap(const NextMapInput& in) {
+    switch (in.gameType) {
+    case gt_catacomb3d: {
+        const int v = in.exitPlane0;
+        if (v >= 181 && v <= 180 + in.mapCount)
+            return v - 181;
+        return in.currentMap + 1;
+    }
+    case gt_catacombtrilogy: {
+        const int v = in.exitPlane2;
+        if (v == 0x0080)
+            return 0;
+        if (v == 0xFF00)
+            return in.currentMap + 1;
+        const int h = v / 256;
+        return h >= in.mapCount ? in.currentMap + 1 : h;
+    }
+    default:
+        return in.playState == kSecretExit ? in.mapSecret : in.mapExit;
+    }
+}
+
+void BeginPlayLoop() {
+    GameWindowState& w = Window();
+    w.world.playState = kPlaying;
+    FrameClock().FrameCounter = 0;
+    Call(w.hooks.ResetFaceTime);
+    Call(w.hooks.ShowAreaName);
+    ClearFlashes();
+}
+
+bool PlayLoopPass() {
+    GameWindowState& w = Window();
+    World& world = w.world;
+    FrameClockState& clock = FrameClock();
+    if (FadedOut()) {
+        Draw3DView();
+        VL_FadeInDefault();
+    }
+    Call(w.hooks.ClearMadeNoise);
+    PollInput();
+    PlayerInputFromDevices(world);
+    if (w.hooks.HandleFunctionKeys)
+        w.hooks.HandleFunctionKeys();
+    else if (KeyPressedOnce(1))
+        world.playState = kAborted; // Esc, until the function keys exist
+    if (world.playState == kAborted)
+        return false;
+    Call(w.hooks.HandleDebugKeys);
+    MoveDoors(world, clock.FrameTics);
+    MovePushWall(world, clock.FrameTics);
+    PlayerThink(world, clock.FrameTics);
+    if (world.player.TimeFreeze == 0 && w.hooks.DoActors)
+        w.hooks.DoActors(clock.FrameTics);
+    Draw3DView();
+    world.counters.LevelTime += clock.FrameTics;
+    Call(w.hooks.UpdateSoundPositions);
+    if (GameWindowHasFocus()) {
+        if (KeyPressedOnce(197)) {
+            if (w.hooks.PauseGame)
+                w.hooks.PauseGame();
+            else
+                DefaultPause();
+        }
+    } else {
+        ReleaseMouse();
+        MinimiseGameWindow();
+        if (w.hooks.PauseGame)
+            w.hooks.PauseGame();
+        else
+            DefaultPause();
+    }
+    UpdateFlash(clock.FrameTics);
+    CalcTics();
+    if (w.quitRequested && world.playState == kPlaying)
+        world.playState = kAborted;
+    return world.playState == kPlaying;
+}
+
+void EndPlayLoop() {
+    if (Window().world.playState != kDied)
+        ClearFlashes();
+}
+
+void PlayLoop() {
+    BeginPlayLoop();
+    while (PlayLoopPass()) {
+    }
+    EndPlayLoop();
+}
+
+void CalcTics() {
+    GameWindowState& w = Window();
+    FrameClockState& clock = FrameClock();
+    Clock& system = *Services().clock;
+    clock.PreviousReading = clock.CurrentReading;
+    clock.CurrentReading = system.TickCount();
+    clock.FrameTics = clock.CurrentReading - clock.PreviousReading;
+    if (clock.FrameTics >= 144) {
+        // A stalled pass moves the world by almost nothing, not by the stall.
+        clock.PreviousReading = clock.CurrentReading;
+        clock.CurrentReading = system.TickCount();
+        clock.FrameTics = clock.CurrentReading - clock.PreviousReading;
+    }
+    if (w.fpsOn) {
+        ++w.fpsCount;
+        if (clock.CurrentReading - w.fpsStart > 1000) {
+            w.fpsText = "FPS: " + std::to_string(w.fpsCount);
+            w.fpsStart = clock.CurrentReading;
+            w.fpsCount = 0;
+        }
+    }
+}
+
+void CloseGame() {
+    GameWindowState& w = Window();
+    if (!w.loaded && !w.graphicsStarted)
+        return;
+    Call(w.hooks.SaveHighScores);
+    Call(w.hooks.ShutdownMusic);
+    if (w.settings) {
+        SaveUserSettings(*w.settings);
+        w.settings.reset();
+    }
+    Call(w.hooks.StopAllSounds);
+    if (w.graphicsStarted) {
+        SetPresentObserver({});
+        SetMusicNotification({});
+        ReleasePictureTable();
+        ReleaseWallSpriteTextures();
+        StopDirectX();
+        w.graphicsStarted = false;
+    }
+    Call(w.hooks.ReleaseDoors);
+    SetScreenSource(nullptr, {});
+    w.source.reset();
+    ReleaseDataFiles();
+    ClearTempFolder();
+    w.loaded = false;
+    w.inGame = false;
+}
+
+} // namespace velmora
