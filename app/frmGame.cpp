@@ -12,6 +12,7 @@
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
+#include "render/modDraw3D.h"
 #include "render/modFading.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
@@ -49,10 +50,7 @@ public:
         CalcTics();
         return FrameClock().FrameTics;
     }
-    void DrawFrame(World&) override {
-        if (Hooks().Draw3DView)
-            Hooks().Draw3DView();
-    }
+    void DrawFrame(World&) override;
     bool LoadMap(int mapNumber, LevelMap& map) override {
         if (!velmora::LoadMap(mapNumber))
             return false;
@@ -86,6 +84,7 @@ struct GameWindowState {
     GameDefinition game;
     World world;
     GameWorldServices services;
+    Draw3DState draw3D;
     GameOptions options;
     GameHooks hooks;
     std::unique_ptr<DataGraphicsSource> source;
@@ -111,25 +110,25 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
-// Until the 3D view is installed, a pass shows the data set's title picture
-// through the 2D toolkit.
-void DrawPlaceholderView() {
-    const GameDefinition& game = Window().game;
-    SetViewport(FullViewPort());
-    DrawFullScreenPicture(game.PictureRoles[pt_title], game.PaletteRoles[pal_title]);
-    BeginScene();
-    DrawFrameText(Window().fpsText);
-    EndScene();
+// The 3D view of the level, presented unless the screen is faded out.
+void DrawLevelView() {
+    GameWindowState& w = Window();
+    Draw3DOptions options;
+    options.frameMs = FrameClock().FrameTics;
+    options.tickCount = Services().clock->TickCount();
+    options.fpsText = w.fpsText;
+    options.present = !FadedOut();
+    options.flatTextures = FlatTextures();
     SetViewport(ViewPort3D());
-    if (!FadedOut())
-        Present();
+    velmora::Draw3DView(w.world, w.draw3D, options);
+    FrameClock().FrameCounter = w.draw3D.FrameCounter;
 }
 
 void Draw3DView() {
     if (Window().hooks.Draw3DView)
         Window().hooks.Draw3DView();
     else
-        DrawPlaceholderView();
+        DrawLevelView();
 }
 
 // The first complete frame after any fade goes to the --screenshot file.
@@ -222,6 +221,8 @@ EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
 }
 
 } // namespace
+
+void GameWorldServices::DrawFrame(World&) { Draw3DView(); }
 
 GameDefinition& CurrentGame() { return Window().game; }
 World& GameWorld() { return Window().world; }
@@ -450,6 +451,7 @@ void BeginPlayLoop() {
     GameWindowState& w = Window();
     w.world.playState = kPlaying;
     FrameClock().FrameCounter = 0;
+    w.draw3D.FrameCounter = 0;
     Call(w.hooks.ResetFaceTime);
     Call(w.hooks.ShowAreaName);
     ClearFlashes();
