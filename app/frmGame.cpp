@@ -1,4 +1,5 @@
 #include "app/frmGame.h"
+#include "app/modGameView.h"
 
 #include "app/DataGraphicsSource.h"
 #include "app/core/FrameClock.h"
@@ -12,7 +13,6 @@
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
-#include "render/modDraw3D.h"
 #include "render/modFading.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
@@ -84,7 +84,6 @@ struct GameWindowState {
     GameDefinition game;
     World world;
     GameWorldServices services;
-    Draw3DState draw3D;
     GameOptions options;
     GameHooks hooks;
     std::unique_ptr<DataGraphicsSource> source;
@@ -110,26 +109,8 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
-// The 3D view of the level, presented unless the screen is faded out.
-void DrawLevelView() {
-    GameWindowState& w = Window();
-    Draw3DOptions options;
-    options.frameMs = FrameClock().FrameTics;
-    options.tickCount = Services().clock->TickCount();
-    options.fpsText = w.fpsText;
-    options.present = !FadedOut();
-    options.flatTextures = FlatTextures();
-    SetViewport(ViewPort3D());
-    velmora::Draw3DView(w.world, w.draw3D, options);
-    FrameClock().FrameCounter = w.draw3D.FrameCounter;
-}
-
-void Draw3DView() {
-    if (Window().hooks.Draw3DView)
-        Window().hooks.Draw3DView();
-    else
-        DrawLevelView();
-}
+// The 3D view is installed into the hook at window load (modGameView).
+void Draw3DView() { Call(Window().hooks.Draw3DView); }
 
 // The first complete frame after any fade goes to the --screenshot file.
 void OnPresent() {
@@ -250,6 +231,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
+    InstallGameView();
     w.loaded = true;
 }
 
@@ -451,7 +433,6 @@ void BeginPlayLoop() {
     GameWindowState& w = Window();
     w.world.playState = kPlaying;
     FrameClock().FrameCounter = 0;
-    w.draw3D.FrameCounter = 0;
     Call(w.hooks.ResetFaceTime);
     Call(w.hooks.ShowAreaName);
     ClearFlashes();

@@ -55,7 +55,7 @@ struct GameHooks {
     std::function<void()> HandleDebugKeys;
     std::function<void()> PauseGame;
     std::function<void(int frameMs)> DoActors;
-    // Replaces the level's 3D view (tests, demos).
+    // The level's 3D view (installed at window load).
     std::function<void()> Draw3DView;
     std::function<void()> UpdateSoundPositions;
     std::function<void(int half)> RefillMusicHalf;
