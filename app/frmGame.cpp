@@ -1,4 +1,5 @@
 #include "app/frmGame.h"
+#include "app/modGameView.h"
 
 #include "app/DataGraphicsSource.h"
 #include "app/core/FrameClock.h"
@@ -249,6 +250,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
+    InstallGameView();
     w.loaded = true;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/DataExport.h"
 
+#include "audio/TonemillLibrary.h"
+#include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"
 #include "data/modVGAGraph.h"
@@ -161,6 +163,79 @@ void ExportSounds(ExportContext& context) {
         }
 }
 
+// AdLib sound effects and songs, synthesised through libtonemill.so at its
+// own rate; nothing when the library cannot be loaded.
+constexpr int kSynthesisRate = 44100;
+
+std::uint32_t U16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+void ExportAdLibSounds(ExportContext& context) {
+    const AudioChunkState& audio = AudioChunks();
+    if (!Tonemill().Available())
+        return;
+    AudioChunk chunk;
+    for (int sound = 0; sound < audio.NumSounds; ++sound) {
+        if (!LoadAUDIOTChunk(audio.NumSounds + sound, chunk))
+            continue;
+        // The library trusts its input: only whole sounds go in (a header
+        // of 23 bytes and the note count's worth of notes).
+        const std::vector<std::uint8_t>& bytes = chunk.Bytes;
+        const std::size_t length = std::min(bytes.size(), static_cast<std::size_t>(chunk.Length));
+        if (length < 23)
+            continue;
+        const std::uint32_t notes = U16At(bytes, 0) | U16At(bytes, 2) << 16;
+        if (notes == 0 || notes > length - 23)
+            continue;
+        std::vector<std::uint8_t> pcm(static_cast<std::size_t>(notes) * 640);
+        if (Tonemill().CalcSoundWAVSize(bytes.data()) != static_cast<std::int32_t>(pcm.size()) ||
+            Tonemill().ConvertSoundToWAV(bytes.data(), pcm.data()) != 0)
+            continue;
+        WriteWav(context.Folder("adlib") + "/" + Numbered("adlib_", sound, 3, ".wav"), pcm,
+                 kSynthesisRate, 16);
+        ++context.filesWritten;
+    }
+}
+
+// One pass through each song, not looped.
+void ExportMusic(ExportContext& context) {
+    const AudioChunkState& audio = AudioChunks();
+    if (!Tonemill().Available())
+        return;
+    AudioChunk chunk;
+    for (int song = 0; song < audio.MusicCount; ++song) {
+        if (!LoadAUDIOTChunk(audio.FirstMusicChunk + song, chunk))
+            continue;
+        // The song's length word must not reach past the chunk.
+        const std::vector<std::uint8_t> block(
+            chunk.Bytes.begin(),
+            chunk.Bytes.begin() +
+                static_cast<std::ptrdiff_t>(
+                    std::min(chunk.Bytes.size(), static_cast<std::size_t>(chunk.Length))));
+        if (block.size() < 6 || U16At(block, 0) > block.size())
+            continue;
+        if (Tonemill().StartConversion(block.data()) != 0)
+            continue;
+        std::vector<std::uint8_t> pcm(static_cast<std::size_t>(Tonemill().CalcWAVSize()));
+        std::size_t filled = 0;
+        while (filled < pcm.size()) {
+            std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(pcm.size() - filled, 32768));
+            Tonemill().GetNextIMFBuffer(pcm.data() + filled, &count, 0);
+            if (count <= 0)
+                break;
+            filled += static_cast<std::size_t>(count);
+        }
+        Tonemill().StopConversion();
+        if (filled == 0)
+            continue;
+        pcm.resize(filled);
+        WriteWav(context.Folder("music") + "/" + Numbered("song_", song, 2, ".wav"), pcm,
+                 kSynthesisRate, 16);
+        ++context.filesWritten;
+    }
+}
+
 // Map overview. The tile numbers follow these games' common
 // layout: plane 0 holds walls (1-63, drawn as the average colour of their
 // light wall page), doors (90-101) and floor codes; plane 1 the player start
@@ -272,7 +347,8 @@ const std::vector<ExportStep>& ExportSteps() {
     static const std::vector<ExportStep> steps = {
         {"walls", ExportWalls},   {"sprites", ExportSprites}, {"pictures", ExportPictures},
         {"tiles", ExportTiles},   {"fonts", ExportFonts},     {"palettes", ExportPalettes},
-        {"sounds", ExportSounds}, {"maps", ExportMaps},
+        {"sounds", ExportSounds}, {"adlib", ExportAdLibSounds}, {"music", ExportMusic},
+        {"maps", ExportMaps},
     };
     return steps;
 }

@@ -1,7 +1,9 @@
 // velmora-data export: every wall, sprite, picture, tile atlas and font of an
 // open data set as PNG in the game's colours, its palette chunks as swatches,
-// every digitised sound as WAV, and an overview picture of every map. Each kind of output is one step; a
-// new kind (synthesised sounds, music) is one more entry in ExportSteps().
+// every digitised sound as WAV, every AdLib sound effect and one pass of every
+// song as WAV through libtonemill.so, and an overview picture of every map.
+// Each kind of output is one step; a new kind is one more entry in
+// ExportSteps().
 #pragma once
 
 #include <functional>
@@ -23,7 +25,7 @@ struct ExportStep {
     std::function<void(ExportContext&)> run;
 };
 
-// In order: walls, sprites, pictures, tiles, fonts, palettes, sounds, maps.
+// In order: walls, sprites, pictures, tiles, fonts, palettes, sounds, adlib, music, maps.
 const std::vector<ExportStep>& ExportSteps();
 
 // Runs every step into outFolder (made when missing) and reports per step on

@@ -81,7 +81,9 @@ void WritePng(const std::string& path, const RgbaImage& image) {
     WriteBytesFile(path, encoded);
 }
 
-std::vector<std::uint8_t> WavBytes(std::span<const std::uint8_t> samples, int sampleRate) {
+std::vector<std::uint8_t> WavBytes(std::span<const std::uint8_t> samples, int sampleRate,
+                                   int bitsPerSample) {
+    const auto blockAlign = static_cast<std::uint16_t>(bitsPerSample / 8);
     const auto size = static_cast<std::uint32_t>(samples.size());
     const std::size_t padded = size + (size & 1); // chunks have an even length
     std::vector<std::uint8_t> out(44 + padded, 0);
@@ -106,17 +108,18 @@ std::vector<std::uint8_t> WavBytes(std::span<const std::uint8_t> samples, int sa
     u16(1); // PCM
     u16(1); // mono
     u32(static_cast<std::uint32_t>(sampleRate));
-    u32(static_cast<std::uint32_t>(sampleRate)); // bytes per second
-    u16(1);                                      // block align
-    u16(8);                                      // bits per sample
+    u32(static_cast<std::uint32_t>(sampleRate) * blockAlign); // bytes per second
+    u16(blockAlign);
+    u16(static_cast<std::uint16_t>(bitsPerSample));
     text("data");
     u32(size);
     std::copy(samples.begin(), samples.end(), out.begin() + 44);
     return out;
 }
 
-void WriteWav(const std::string& path, std::span<const std::uint8_t> samples, int sampleRate) {
-    WriteBytesFile(path, WavBytes(samples, sampleRate));
+void WriteWav(const std::string& path, std::span<const std::uint8_t> samples, int sampleRate,
+              int bitsPerSample) {
+    WriteBytesFile(path, WavBytes(samples, sampleRate, bitsPerSample));
 }
 
 } // namespace velmora

@@ -30,8 +30,11 @@ RgbaImage ColourImage(int width, int height, std::span<const std::uint8_t> indic
 
 void WriteBytesFile(const std::string& path, std::span<const std::uint8_t> bytes);
 void WritePng(const std::string& path, const RgbaImage& image);
-// Unsigned 8-bit mono PCM.
-std::vector<std::uint8_t> WavBytes(std::span<const std::uint8_t> samples, int sampleRate);
-void WriteWav(const std::string& path, std::span<const std::uint8_t> samples, int sampleRate);
+// Mono PCM: unsigned 8-bit samples, or signed 16-bit little-endian ones with
+// bitsPerSample 16.
+std::vector<std::uint8_t> WavBytes(std::span<const std::uint8_t> samples, int sampleRate,
+                                   int bitsPerSample = 8);
+void WriteWav(const std::string& path, std::span<const std::uint8_t> samples, int sampleRate,
+              int bitsPerSample = 8);
 
 } // namespace velmora

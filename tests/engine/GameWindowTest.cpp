@@ -4,6 +4,7 @@
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "data/modVGAGraph.h"
+#include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSurfaces.h"
 #include "render/modPalette.h"
@@ -150,29 +151,17 @@ protected:
     std::string script_;
 };
 
-TEST_F(ShareWareTest, FirstFrameShowsTheTitlePictureWhereItBelongs) {
+TEST_F(ShareWareTest, FirstFrameShowsTheLevelsView) {
     test::EngineHarness h(folder_, script_);
     EXPECT_TRUE(FadedOut());
     EXPECT_EQ(h.RunPasses(1), 1);
     EXPECT_FALSE(FadedOut());
-    // Until the 3D view is installed, the title picture fills the screen.
-    const int title = CurrentGame().PictureRoles[pt_title];
-    IndexedPicture picture;
-    ASSERT_TRUE(LoadVGAGRAPHPicture(title, picture));
-    ASSERT_EQ(picture.Width, 320);
-    ASSERT_EQ(picture.Height, 200);
-    const std::vector<std::uint8_t> pixels = h.ReadPixels();
-    int checked = 0;
-    for (int y = 20; y < 200; y += 23)
-        for (int x = 3; x < 320; x += 29) {
-            const std::uint32_t expected = PaletteColour(picture.Pixels[y * 320 + x]);
-            // Design pixel (x, y) covers screen pixels 2x..2x+1, 2y..2y+1.
-            const std::size_t at = (static_cast<std::size_t>(2 * y + 1) * 640 + 2 * x + 1) * 4;
-            const std::uint32_t seen = (pixels[at + 2] << 16) | (pixels[at + 1] << 8) | pixels[at];
-            EXPECT_EQ(seen, expected) << x << "," << y;
-            ++checked;
-        }
-    EXPECT_GT(checked, 50);
+    // The 3D view: the map's ceiling colour on top, its floor colour at the
+    // bottom (the first map's start room is small, so walls fill the middle).
+    const MapSettings& settings = CurrentGame().Episodes[0].Maps[0];
+    EXPECT_EQ(h.Pixel(320, 2), PaletteColour(settings.CeilingColor));
+    // (Left of the weapon, which stands on the view's bottom edge.)
+    EXPECT_EQ(h.Pixel(20, ViewPort3D().Height - 3), PaletteColour(settings.FloorColor));
     // The player stands on the map's start.
     EXPECT_GT(h.World().player.camera.PosX, 0.0f);
 }

@@ -1,7 +1,10 @@
+#include "data/modUnpack.h"
 #include "render/modPalette.h"
 #include "tests/support/TestSupport.h"
 #include "tools/DataTool.h"
+#include "tools/LzexeWriter.h"
 #include "tools/Sha256.h"
+#include "tools/writers/DataSetWriter.h"
 
 #include <filesystem>
 #include <set>
@@ -240,7 +243,8 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     const std::size_t total = CountFiles(root / "pictures") + CountFiles(root / "maps") +
                               CountFiles(root / "fonts") + CountFiles(root / "tiles") +
                               CountFiles(root / "walls") + CountFiles(root / "sprites") +
-                              CountFiles(root / "sounds") + CountFiles(root / "palettes");
+                              CountFiles(root / "sounds") + CountFiles(root / "palettes") +
+                              CountFiles(root / "adlib") + CountFiles(root / "music");
     EXPECT_NE(run.out.find("wrote " + std::to_string(total) + " files"), std::string::npos)
         << run.out;
 
@@ -289,6 +293,28 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(LittleEndian(wav, 24, 4), 7042u);
     EXPECT_EQ(LittleEndian(wav, 40, 4), 5996u);
+
+    // AdLib sounds and one pass of each of the set's 11 songs (the other 16
+    // music chunks are empty), 16-bit at 44,100 Hz.
+    EXPECT_GE(CountFiles(root / "adlib"), 80u);
+    ASSERT_EQ(CountFiles(root / "music"), 11u);
+    const std::string song = test::ReadFile((root / "music" / "song_00.wav").string());
+    ASSERT_GT(song.size(), 44u);
+    EXPECT_EQ(LittleEndian(song, 24, 4), 44100u);
+    EXPECT_EQ(LittleEndian(song, 28, 4), 88200u);
+    EXPECT_EQ(LittleEndian(song, 34, 2), 16u);
+    // Song 0 (the corner music) runs 62 s: its delays sum to 42,893 ticks
+    // of 128 bytes, its last command lying past the end.
+    EXPECT_EQ(LittleEndian(song, 40, 4), song.size() - 44);
+    EXPECT_NEAR(LittleEndian(song, 40, 4) / 88200.0, 62.2, 0.1);
+    int peak = 0;
+    for (std::size_t i = 44; i + 1 < song.size(); i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                  LittleEndian(song, i, 2)))));
+    EXPECT_GT(peak, 1000) << "the music is heard";
+    const std::string shot = test::ReadFile((root / "adlib" / "adlib_001.wav").string());
+    ASSERT_GT(shot.size(), 44u);
+    EXPECT_EQ(LittleEndian(shot, 40, 4) % 640, 0u) << "640 bytes per note";
 }
 
 TEST(DataExport, DemoTitleAlsoComesInItsOwnPalette) {
@@ -312,6 +338,101 @@ TEST(DataExport, DemoTitleAlsoComesInItsOwnPalette) {
     EXPECT_NE(own.rgba, game.rgba);
     const Png swatch = ReadPng(palettes / swatches[0]);
     EXPECT_EQ(swatch.width, 128);
+}
+
+// The EGA sample set with its five small header files kept inside a packed
+// CAT3D.EXE, as Catacomb 3-D v1.00 ships them: the tool finds the set only
+// through the unpacker, and leaves the game folder as it was.
+TEST(DataInfo, EgaSetWithItsHeadersInsideThePackedExecutable) {
+    test::TempDir dir;
+    const fs::path plain = dir.Path() / "plain";
+    const fs::path game = dir.Path() / "game";
+    DataSetContent content = SampleDataSet(true);
+    content.Extension = "C3D";
+    fs::create_directories(plain);
+    WriteDataSet(plain.string(), content);
+    fs::copy(plain, game);
+
+    const UnpackSetting* build = nullptr;
+    for (const UnpackSetting& setting : UnpackSettings())
+        if (setting.section == "Catacomb 3D - v1.00")
+            build = &setting;
+    ASSERT_NE(build, nullptr);
+    DosExecutable program;
+    program.image.assign(static_cast<std::size_t>(build->endSize) - 0x20, 0x90);
+    for (const UnpackFile& file : build->files) {
+        std::string bytes = test::ReadFile((game / file.name).string());
+        ASSERT_FALSE(bytes.empty()) << file.name;
+        ASSERT_LE(bytes.size(), static_cast<std::size_t>(file.length)) << file.name;
+        // Header files run on with their final offset, describing empty chunks.
+        const std::size_t width = file.name.rfind("EGAHEAD", 0) == 0 ? 3 : 4;
+        while (bytes.size() < static_cast<std::size_t>(file.length))
+            bytes += file.name.rfind("AUDIOHED", 0) == 0 || width == 3
+                         ? bytes.substr(bytes.size() - width, width)
+                         : std::string(1, '\0');
+        std::copy(bytes.begin(), bytes.end(),
+                  program.image.begin() + static_cast<std::ptrdiff_t>(file.offset - 0x20));
+        fs::remove(game / file.name);
+    }
+    const std::vector<std::uint8_t> exe = PackLzexe(program, LzexeVersion::V091);
+    test::WriteFile((game / "CAT3D.EXE").string(), std::string(exe.begin(), exe.end()));
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(game))
+        before.push_back(entry.path().filename().string() + ":" +
+                         std::to_string(fs::file_size(entry.path())));
+    std::sort(before.begin(), before.end());
+
+    const ToolRun expected = RunTool({"info", plain.string(), "--json"});
+    const ToolRun run = RunTool({"info", game.string(), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Value(run.out, "extension"), "\"C3D\"");
+    EXPECT_EQ(Value(run.out, "ega"), "true");
+    EXPECT_EQ(Value(run.out, "page_count"), "0");
+    EXPECT_EQ(Value(run.out, "wall0_sha256"), "null");
+    EXPECT_EQ(Value(run.out, "last_chunk_index"), std::to_string(0x59D / 3 - 1));
+    const auto between = [](const std::string& json, const std::string& from, const std::string& to) {
+        const std::size_t a = json.find(from);
+        return json.substr(a, json.find(to, a) - a);
+    };
+    EXPECT_EQ(between(run.out, "\"maps\"", "\"pages\""), between(expected.out, "\"maps\"", "\"pages\""));
+    EXPECT_EQ(between(run.out, "\"first_font_chunk\"", "}"),
+              between(expected.out, "\"first_font_chunk\"", "}"));
+
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(game))
+        after.push_back(entry.path().filename().string() + ":" +
+                        std::to_string(fs::file_size(entry.path())));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+}
+
+TEST(DataExport, EgaSetHasPicturesButNoPageFileOutput) {
+    test::TempDir dir;
+    DataSetContent content = SampleDataSet(true);
+    fs::create_directories(dir.Path() / "set");
+    WriteDataSet((dir.Path() / "set").string(), content);
+    const ToolRun run = RunTool({"export", (dir.Path() / "set").string(), dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path root = dir.Path() / "out";
+    EXPECT_EQ(CountFiles(root / "walls"), 0u);
+    EXPECT_EQ(CountFiles(root / "sounds"), 0u);
+    EXPECT_EQ(CountFiles(root / "maps"), content.Maps.Maps.size());
+    std::size_t masked = 0;
+    for (const auto& entry : fs::directory_iterator(root / "pictures"))
+        masked += entry.path().filename().string().rfind("masked_", 0) == 0;
+    EXPECT_EQ(masked, content.Graphics.MaskedPictures.size());
+    // EGA pictures use the 16 EGA colours only.
+    for (const auto& entry : fs::directory_iterator(root / "pictures")) {
+        const Png png = ReadPng(entry.path());
+        for (std::size_t i = 0; i < png.rgba.size(); i += 4) {
+            if (png.rgba[i + 3] == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_TRUE(png.rgba[i + c] == 0 || png.rgba[i + c] == 84 ||
+                            png.rgba[i + c] == 168 || png.rgba[i + c] == 252)
+                    << entry.path();
+        }
+    }
 }
 
 TEST(DataTool, DataSetErrorsAreOneLine) {

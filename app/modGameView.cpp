@@ -1,0 +1,34 @@
+#include "app/modGameView.h"
+
+#include "app/core/FrameClock.h"
+#include "app/frmGame.h"
+#include "platform/modDirectX.h"
+#include "render/modDraw3D.h"
+#include "render/modScreen.h"
+
+namespace velmora {
+
+Draw3DState& GameViewState() {
+    static Draw3DState state;
+    return state;
+}
+
+void InstallGameView() {
+    Hooks().Draw3DView = [] {
+        Draw3DState& state = GameViewState();
+        FrameClockState& clock = FrameClock();
+        Draw3DOptions options;
+        options.frameMs = clock.FrameTics;
+        options.tickCount = clock.CurrentReading; // the last pass's tick reading
+        options.fpsText = FpsText();
+        options.present = !FadedOut();
+        options.flatTextures = FlatTextures();
+        // The play loop counts frames from each level start.
+        state.FrameCounter = clock.FrameCounter;
+        SetViewport(ViewPort3D());
+        Draw3DView(GameWorld(), state, options);
+        clock.FrameCounter = state.FrameCounter;
+    };
+}
+
+} // namespace velmora
