@@ -1,5 +1,10 @@
 # Warnings are errors everywhere in the project's own code.
 add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wshadow -Wno-unused-parameter)
+# GCC 12 at -O3 (the release build) reports -Wrestrict overlaps inside
+# libstdc++'s own std::string code that cannot happen (GCC bugs 105329, 105651).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -55,12 +55,28 @@ struct ImGuiHost::State {
     std::function<void(ImGuiIO&)> inputHook;
 
     ~State() {
+        // Load may have made the game window's context current by now; the
+        // backend must free its objects in this window's context, not in that
+        // one, which is then made current again.
+        SDL_Window* const otherWindow = SDL_GL_GetCurrentWindow();
+        const SDL_GLContext otherContext = SDL_GL_GetCurrentContext();
+        const SDL_GLContext own = context.get();
+        if (context)
+            SDL_GL_MakeCurrent(window.get(), context.get());
         if (glBackend)
             ImGui_ImplOpenGL3_Shutdown();
         if (sdlBackend)
             ImGui_ImplSDL2_Shutdown();
         if (imguiStarted)
             ImGui::DestroyContext();
+        context.reset();
+        if (otherContext != nullptr && otherContext != own)
+            SDL_GL_MakeCurrent(otherWindow, otherContext);
+    }
+
+    void MakeCurrent() const {
+        if (SDL_GL_GetCurrentContext() != context.get())
+            SDL_GL_MakeCurrent(window.get(), context.get());
     }
 };
 
@@ -121,6 +137,7 @@ bool ImGuiHost::CloseRequested() const { return state_->closeRequested; }
 void ImGuiHost::RequestClose() { state_->closeRequested = true; }
 
 void ImGuiHost::BeginFrame() {
+    state_->MakeCurrent();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (state_->inputHook)

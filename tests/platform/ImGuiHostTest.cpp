@@ -1,7 +1,10 @@
 #include "platform/ImGuiHost.h"
+#include "platform/SdlServices.h"
 #include "tests/support/TestSupport.h"
 
+#include <SDL.h>
 #include <cstdint>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 namespace velmora {
@@ -57,6 +60,36 @@ TEST(ImGuiHostTest, ScreenshotIsAPngOfTheWindowSize) {
     EXPECT_EQ(BigEndian32(png, 16), 300u);
     EXPECT_EQ(BigEndian32(png, 20), 120u);
     EXPECT_FALSE(host.SaveScreenshot(dir / "missing-folder/shot.png"));
+}
+
+TEST(ImGuiHostTest, ClosingLeavesAnotherWindowsContextAndObjectsAlone) {
+    // Load starts the game window's graphics before the start-up window
+    // closes: closing it must not free objects in the game's context.
+    auto host = std::make_unique<ImGuiHost>("Start", 200, 100);
+    host->PollEvents();
+    host->BeginFrame();
+    ImGui::Text("x");
+    host->Render();
+    host->Present();
+
+    const SdlVideo gameVideo; // the game's device holds video of its own
+    SDL_Window* game = SDL_CreateWindow("Game", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(game, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(game);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GL_MakeCurrent(game, context), 0);
+    GLuint textures[4] = {};
+    glGenTextures(4, textures); // the same names ImGui's own context handed out
+    for (const GLuint texture : textures)
+        glBindTexture(GL_TEXTURE_2D, texture);
+    host.reset();
+
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
+    for (const GLuint texture : textures)
+        EXPECT_TRUE(glIsTexture(texture)) << texture;
+    glDeleteTextures(4, textures);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(game);
 }
 
 } // namespace
