@@ -50,10 +50,7 @@ public:
         CalcTics();
         return FrameClock().FrameTics;
     }
-    void DrawFrame(World&) override {
-        if (Hooks().Draw3DView)
-            Hooks().Draw3DView();
-    }
+    void DrawFrame(World&) override;
     bool LoadMap(int mapNumber, LevelMap& map) override {
         if (!velmora::LoadMap(mapNumber))
             return false;
@@ -112,26 +109,8 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
-// Until the 3D view is installed, a pass shows the data set's title picture
-// through the 2D toolkit.
-void DrawPlaceholderView() {
-    const GameDefinition& game = Window().game;
-    SetViewport(FullViewPort());
-    DrawFullScreenPicture(game.PictureRoles[pt_title], game.PaletteRoles[pal_title]);
-    BeginScene();
-    DrawFrameText(Window().fpsText);
-    EndScene();
-    SetViewport(ViewPort3D());
-    if (!FadedOut())
-        Present();
-}
-
-void Draw3DView() {
-    if (Window().hooks.Draw3DView)
-        Window().hooks.Draw3DView();
-    else
-        DrawPlaceholderView();
-}
+// The 3D view is installed into the hook at window load (modGameView).
+void Draw3DView() { Call(Window().hooks.Draw3DView); }
 
 // The first complete frame after any fade goes to the --screenshot file.
 void OnPresent() {
@@ -223,6 +202,8 @@ EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
 }
 
 } // namespace
+
+void GameWorldServices::DrawFrame(World&) { Draw3DView(); }
 
 GameDefinition& CurrentGame() { return Window().game; }
 World& GameWorld() { return Window().world; }

@@ -6,8 +6,7 @@
 //
 // Parts built later plug in through GameHooks; each empty hook is skipped,
 // so the loops run with whatever exists. Until the menus exist, a warp
-// (--warp EPISODE MAP [--skill N]) starts a new game directly, and until the
-// 3D view exists a pass draws the data set's title picture.
+// (--warp EPISODE MAP [--skill N]) starts a new game directly.
 #pragma once
 
 #include "script/GameDefinition.h"
@@ -56,6 +55,7 @@ struct GameHooks {
     std::function<void()> HandleDebugKeys;
     std::function<void()> PauseGame;
     std::function<void(int frameMs)> DoActors;
+    // The level's 3D view (installed at window load).
     std::function<void()> Draw3DView;
     std::function<void()> UpdateSoundPositions;
     std::function<void(int half)> RefillMusicHalf;

@@ -4,8 +4,8 @@
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "data/modVGAGraph.h"
-#include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
+#include "platform/modDirectX.h"
 #include "platform/modSurfaces.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
@@ -151,19 +151,71 @@ protected:
     std::string script_;
 };
 
-TEST_F(ShareWareTest, FirstFrameShowsTheLevelsView) {
+TEST_F(ShareWareTest, FirstPassFadesTheLevelViewIn) {
     test::EngineHarness h(folder_, script_);
     EXPECT_TRUE(FadedOut());
     EXPECT_EQ(h.RunPasses(1), 1);
     EXPECT_FALSE(FadedOut());
-    // The 3D view: the map's ceiling colour on top, its floor colour at the
-    // bottom (the first map's start room is small, so walls fill the middle).
-    const MapSettings& settings = CurrentGame().Episodes[0].Maps[0];
-    EXPECT_EQ(h.Pixel(320, 2), PaletteColour(settings.CeilingColor));
-    // (Left of the weapon, which stands on the view's bottom edge.)
-    EXPECT_EQ(h.Pixel(20, ViewPort3D().Height - 3), PaletteColour(settings.FloorColor));
+    // The view ends at the status bar's top edge; its halves are cleared to
+    // the map's ceiling and floor colours.
+    const Viewport& view = ViewPort3D();
+    EXPECT_EQ(view.Width, 640);
+    EXPECT_EQ(view.Height, 400 - ScaleY(40));
+    const MapSettings& map = CurrentGame().Episodes[0].Maps[0];
+    EXPECT_EQ(h.Pixel(320, 1), PaletteColour(map.CeilingColor));
+    // (Left of the weapon, which covers the bottom of the view's middle.)
+    EXPECT_EQ(h.Pixel(40, view.Height - 2), PaletteColour(map.FloorColor));
+    // Something textured stands in the middle of the view.
+    const std::uint32_t middle = h.Pixel(200, view.Height / 2);
+    EXPECT_NE(middle, PaletteColour(map.CeilingColor));
+    EXPECT_NE(middle, PaletteColour(map.FloorColor));
+    EXPECT_GT(Stats().worldQuads, 0);
     // The player stands on the map's start.
     EXPECT_GT(h.World().player.camera.PosX, 0.0f);
+}
+
+TEST_F(ShareWareTest, TitlePictureAndMessageBoxOnTheRealData) {
+    test::EngineHarness h(folder_, script_, {.startLevel = false});
+    const int title = CurrentGame().PictureRoles[pt_title];
+    IndexedPicture picture;
+    ASSERT_TRUE(LoadVGAGRAPHPicture(title, picture));
+    ASSERT_EQ(picture.Width, 320);
+    ASSERT_EQ(picture.Height, 200);
+    DrawFullScreenPicture(title, CurrentGame().PaletteRoles[pal_title]);
+    const std::vector<std::uint8_t> pixels = h.ReadPixels();
+    int checked = 0;
+    for (int y = 20; y < 200; y += 23)
+        for (int x = 3; x < 320; x += 29) {
+            const std::uint32_t expected = PaletteColour(picture.Pixels[y * 320 + x]);
+            // Design pixel (x, y) covers screen pixels 2x..2x+1, 2y..2y+1.
+            const std::size_t at = (static_cast<std::size_t>(2 * y + 1) * 640 + 2 * x + 1) * 4;
+            const std::uint32_t seen = (pixels[at + 2] << 16) | (pixels[at + 1] << 8) | pixels[at];
+            EXPECT_EQ(seen, expected) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 50);
+
+    // A message box around the view's centre, filled with the tile
+    // picture's fill colour, its text in colour 0.
+    int ix = 0;
+    int iy = 0;
+    DrawMessageBox("Velmora", 0, ix, iy);
+    int cx = 0;
+    int cy = 0;
+    ViewCentre320(cx, cy);
+    const int textWidth = TextWidth("Velmora");
+    const int boxWidth = (textWidth + 7) / 8 * 8 + 16;
+    const int boxLeft = cx - boxWidth / 2;
+    EXPECT_EQ(ix, cx + textWidth / 2);
+    // Inside the border, left of the text: the fill colour.
+    const int fillX = ScaleX(boxLeft + 8) + 1;
+    EXPECT_EQ(h.Pixel(fillX, ScaleY(cy)), PaletteColour(MessageFillColour()));
+    // Some ink of colour 0 in the text's row band.
+    bool ink = false;
+    for (int x = ScaleX(cx - textWidth / 2); x < ScaleX(cx + textWidth / 2) && !ink; ++x)
+        for (int y = ScaleY(cy - TextHeight("Velmora") / 2); y < ScaleY(cy + TextHeight("Velmora") / 2); ++y)
+            ink = ink || h.Pixel(x, y) == PaletteColour(0);
+    EXPECT_TRUE(ink);
 }
 
 TEST_F(ShareWareTest, InputMovesThePlayerAndEscLeavesTheLevel) {
