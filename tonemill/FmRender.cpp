@@ -15,8 +15,8 @@
 //     out per sample;
 //  4. the lanes then render side by side, so that their feedback chains
 //     overlap, without branches: a level of 384 or more yields index 6144 or
-//     more, which the level table holds as silence.
-// Rhythm mode takes the plain path.
+//     more, which the level table holds as silence; in rhythm mode the
+//     rhythm section follows them.
 #include "tonemill/FmChip.h"
 
 #include <algorithm>
@@ -243,6 +243,79 @@ template <int K> void RenderLanes(Lane* lane, int from, int to, std::int32_t* su
     }
 }
 
+// Channels 6..8 in rhythm mode: the bass drum and the four drums that sound
+// from operator levels at phases made of channel 7 and 8 phase bits and noise.
+struct RhythmSection {
+    std::uint32_t pg_counter[6]; // operators 12..17
+    std::uint32_t pg_step[6];
+    const std::int32_t* level[6];
+    const std::uint16_t* wave[6];
+    std::int32_t previous0, previous1; // the bass drum's modulator
+    std::uint32_t feedbackShift;
+    std::int32_t feedbackMask;
+    std::int32_t fmMask; // the bass drum's modulator only ever modulates
+};
+
+void LoadRhythm(RhythmSection& r, const FmChip& chip) {
+    for (int i = 0; i < 6; ++i) {
+        const FmOperator& o = chip.channels[6 + i / 2].op[i % 2];
+        r.pg_counter[i] = o.pg_counter;
+        r.wave[i] = FastWave + o.waveformOffset;
+    }
+    const FmOperator& m = chip.channels[6].op[0];
+    r.previous0 = m.previous[0];
+    r.previous1 = m.previous[1];
+    r.feedbackShift = m.feedbackShift != 0 ? 16u - m.feedbackShift : 0u;
+    r.feedbackMask = m.feedbackShift != 0 ? -1 : 0;
+    r.fmMask = m.connection != 0 ? 0 : -1;
+}
+
+void StoreRhythm(const RhythmSection& r, FmChip& chip) {
+    for (int i = 0; i < 6; ++i)
+        chip.channels[6 + i / 2].op[i % 2].pg_counter = r.pg_counter[i];
+    chip.channels[6].op[0].previous[0] = r.previous0;
+    chip.channels[6].op[0].previous[1] = r.previous1;
+}
+
+void RenderRhythm(RhythmSection& r, int from, int to, const std::uint8_t* noiseBit,
+                  std::int32_t* sum) {
+    enum { BassDrum1, BassDrum2, HiHat, Snare, TomTom, Cymbal };
+    const auto drum = [&](int op, int s, std::uint32_t phase) {
+        return FastLevel[r.level[op][s] + r.wave[op][phase & (kWaveformLength - 1)]];
+    };
+    for (int s = from; s < to; ++s) {
+        // Bass drum: a melodic channel whose modulator is never heard, doubled.
+        const std::int32_t out = r.previous0 + r.previous1;
+        const std::int32_t late = r.previous1;
+        const std::uint32_t feedback =
+            static_cast<std::uint32_t>((out >> r.feedbackShift) & r.feedbackMask);
+        r.previous0 = late;
+        r.previous1 = drum(BassDrum1, s, (r.pg_counter[BassDrum1] >> 16) + feedback);
+        std::int32_t v =
+            2 * drum(BassDrum2, s,
+                     (r.pg_counter[BassDrum2] >> 16) + static_cast<std::uint32_t>(late & r.fmMask));
+
+        const std::uint32_t c7 = r.pg_counter[HiHat] >> 16;
+        const std::uint32_t c8 = r.pg_counter[Cymbal] >> 16;
+        const bool res1 = ((((c7 >> 2) ^ (c7 >> 7)) | (c7 >> 3)) & 1) != 0;
+        const bool res2 = (((c8 >> 3) ^ (c8 >> 5)) & 1) != 0;
+        const bool noise = noiseBit[s] != 0;
+        std::uint32_t phase = (res1 || res2) ? 0x234 : 0xD0;
+        if (noise)
+            phase = (phase & 0x200) != 0 ? 0x2D0 : 0x34;
+        v += 2 * drum(HiHat, s, phase);
+        phase = ((c7 >> 8) & 1) != 0 ? 0x200 : 0x100;
+        if (noise)
+            phase ^= 0x100;
+        v += 2 * drum(Snare, s, phase);
+        v += 2 * drum(TomTom, s, r.pg_counter[TomTom] >> 16);
+        v += 2 * drum(Cymbal, s, (res1 || res2) ? 0x300 : 0x100);
+        sum[s] += v;
+        for (int i = 0; i < 6; ++i)
+            r.pg_counter[i] += r.pg_step[i];
+    }
+}
+
 // Level-table units of a level: 16 per step, 6144 and above silent.
 inline std::int32_t LevelIndex(std::int32_t level) {
     return std::min(level << 4, static_cast<std::int32_t>(kLevelTableSize));
@@ -256,23 +329,33 @@ std::uint32_t AmplitudeAt(const FmChip& chip) {
 void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     const std::uint64_t samples = static_cast<std::uint64_t>(n);
 
-    // 1. Lanes for the channels that can sound.
+    // 1. Lanes for the channels that can sound; in rhythm mode channels 6..8
+    // are the rhythm section.
+    const bool rhythm = (chip.rhythm & 0x20) != 0;
     Lane lanes[9];
     int laneOf[9];
+    bool leveled[9] = {}; // the channel's operator levels are needed per sample
     int laneCount = 0;
-    bool tremolo = false; // a lane operator follows the tremolo oscillator
+    bool tremolo = false; // a rendered operator follows the tremolo oscillator
     bool vibrato = false; // an operator follows the vibrato oscillator
     for (int c = 0; c < 9; ++c) {
         FmChannel& ch = chip.channels[c];
         laneOf[c] = -1;
         vibrato = vibrato || ch.op[0].pg_vibrato != 0 || ch.op[1].pg_vibrato != 0;
-        if (MayBeHeard(ch.op[0]) || MayBeHeard(ch.op[1]) || ch.op[0].previous[0] != 0 ||
-            ch.op[0].previous[1] != 0) {
+        if (rhythm && c >= 6) {
+            leveled[c] = true;
+        } else if (MayBeHeard(ch.op[0]) || MayBeHeard(ch.op[1]) || ch.op[0].previous[0] != 0 ||
+                   ch.op[0].previous[1] != 0) {
             laneOf[c] = laneCount;
             LoadLane(lanes[laneCount++], ch, c);
-            tremolo = tremolo || (ch.op[0].lv_amMask | ch.op[1].lv_amMask) != 0;
+            leveled[c] = true;
         }
+        if (leveled[c])
+            tremolo = tremolo || (ch.op[0].lv_amMask | ch.op[1].lv_amMask) != 0;
     }
+    RhythmSection drums{};
+    if (rhythm)
+        LoadRhythm(drums, chip);
 
     // 2. The oscillators and the noise generator; nothing in the chunk feeds
     // back into them. Per sample only where an operator follows them.
@@ -299,12 +382,27 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     } else {
         chip.vibratoCounter += static_cast<std::uint32_t>(samples * chip.vibratoStep);
     }
-    // The noise register shifts once per whole 65536 of its accumulator.
-    const std::uint64_t noise = chip.noiseAccumulator + samples * chip.noiseStep;
-    chip.noiseAccumulator = static_cast<std::uint32_t>(noise & 0xFFFF);
+    // The noise register shifts once per whole 65536 of its accumulator; the
+    // drums hear its low bit at each sample.
+    const auto shiftNoise = [](std::uint32_t r) {
+        return (r >> 1) ^ ((0u - (r & 1)) & (0x800302u >> 1));
+    };
+    std::uint8_t noiseBit[kChunk];
     std::uint32_t noiseRegister = chip.noiseRegister;
-    for (std::uint64_t k = noise >> 16; k != 0; --k)
-        noiseRegister = (noiseRegister >> 1) ^ ((0u - (noiseRegister & 1)) & (0x800302u >> 1));
+    if (rhythm) {
+        for (int s = 0; s < n; ++s) {
+            noiseBit[s] = static_cast<std::uint8_t>(noiseRegister & 1);
+            chip.noiseAccumulator += chip.noiseStep;
+            for (std::uint32_t k = chip.noiseAccumulator >> 16; k != 0; --k)
+                noiseRegister = shiftNoise(noiseRegister);
+            chip.noiseAccumulator &= 0xFFFF;
+        }
+    } else {
+        const std::uint64_t noise = chip.noiseAccumulator + samples * chip.noiseStep;
+        chip.noiseAccumulator = static_cast<std::uint32_t>(noise & 0xFFFF);
+        for (std::uint64_t k = noise >> 16; k != 0; --k)
+            noiseRegister = shiftNoise(noiseRegister);
+    }
     chip.noiseRegister = noiseRegister;
 
     // 3. Envelopes over the chunk, keeping each lane operator's level per sample.
@@ -344,7 +442,7 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             // Only a new state or the floor of 511 can end an operator's ticking.
             if (o.eg_state != state || o.eg_attenuation >= kMaxAttenuation)
                 ticks.Set(op, TickShift(o));
-            if (laneOf[op / 2] >= 0 && written[op] <= after &&
+            if (leveled[op / 2] && written[op] <= after &&
                 o.lv_adjustedTotalLevel + o.eg_attenuation != before)
                 fillLevel(op, after + 1, before);
         }
@@ -353,9 +451,11 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     }
     chip.eg_counter += static_cast<std::uint32_t>(tickCount);
     chip.eg_clock = static_cast<std::uint32_t>(egClock - tickCount * egPeriod);
-    for (int l = 0; l < laneCount; ++l) {
+    for (int c = 0; c < 9; ++c) {
+        if (!leveled[c])
+            continue;
         for (int k = 0; k < 2; ++k) {
-            const int op = 2 * lanes[l].channel + k;
+            const int op = 2 * c + k;
             const FmOperator& o = OperatorOf(chip, op);
             fillLevel(op, n, o.lv_adjustedTotalLevel + o.eg_attenuation);
             std::int32_t* lv = level[op];
@@ -363,7 +463,10 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
                 for (int s = 0; s < n; ++s)
                     lv[s] = LevelIndex(lv[s] + static_cast<std::int32_t>(amValue[s]));
             }
-            (k == 0 ? lanes[l].level1 : lanes[l].level2) = lv;
+            if (laneOf[c] >= 0)
+                (k == 0 ? lanes[laneOf[c]].level1 : lanes[laneOf[c]].level2) = lv;
+            else
+                drums.level[op - 12] = lv;
         }
     }
 
@@ -386,6 +489,9 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             if (laneOf[c] >= 0) {
                 lanes[laneOf[c]].pg_step1 = step1;
                 lanes[laneOf[c]].pg_step2 = step2;
+            } else if (rhythm && c >= 6) {
+                drums.pg_step[2 * (c - 6)] = step1;
+                drums.pg_step[2 * (c - 6) + 1] = step2;
             } else {
                 const std::uint32_t length = static_cast<std::uint32_t>(end - s);
                 ch.op[0].pg_counter += step1 * length;
@@ -404,6 +510,8 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
         case 9: RenderLanes<9>(lanes, s, end, sum); break;
         default: break;
         }
+        if (rhythm)
+            RenderRhythm(drums, s, end, noiseBit, sum);
         s = end;
     }
 
@@ -415,6 +523,8 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
         ch.op[0].previous[0] = lane.previous0;
         ch.op[0].previous[1] = lane.previous1;
     }
+    if (rhythm)
+        StoreRhythm(drums, chip);
 
     // 5. Clamped to 16 bits, little-endian.
     std::int16_t pcm[kChunk];
@@ -440,10 +550,6 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
 void GenerateSamples(FmChip& chip, std::uint8_t* destination, int count) {
     if (count <= 0)
         return;
-    if ((chip.rhythm & 0x20) != 0) {
-        GenerateSamplesPlain(chip, destination, count);
-        return;
-    }
     if (!fastTablesBuilt)
         BuildFastTables();
     while (count > 0) {

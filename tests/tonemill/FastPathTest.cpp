@@ -65,6 +65,40 @@ TEST(FastRenderer, RealSoundEffectsSampleForSample) {
     EXPECT_GE(heard, 80);
 }
 
+TEST(FastRenderer, DrumPatternSampleForSample) {
+    const auto fast = NewChip();
+    const auto plain = NewChip();
+    const auto both = [&](int reg, int value) {
+        WriteRegister(*fast, reg, value);
+        WriteRegister(*plain, reg, value);
+    };
+    both(0x01, 0x20);
+    // Channels 6..8: operator slots 0x10, 0x13 / 0x11, 0x14 / 0x12, 0x15.
+    for (int slot : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}) {
+        both(0x20 + slot, 0x01 | (slot == 0x14 ? 0x80 : 0)); // tremolo on the snare
+        both(0x40 + slot, slot == 0x10 ? 0x10 : 0x00);
+        both(0x60 + slot, 0xF6);
+        both(0x80 + slot, 0x57);
+        both(0xE0 + slot, slot % 4);
+    }
+    both(0xC6, 0x0E); // bass drum modulator with feedback
+    const int fnum[3] = {0x157, 0x1C9, 0x2AE};
+    for (int c = 0; c < 3; ++c) {
+        both(0xA6 + c, fnum[c] & 0xFF);
+        both(0xB6 + c, 0x08 | (fnum[c] >> 8));
+    }
+    Samples f, p;
+    for (int step = 0; step < 64; ++step) {
+        // Every combination of the five drums, with tremolo and vibrato depth.
+        both(0xBD, 0x20 | (step & 0x1F) | (step & 0x20 ? 0xC0 : 0));
+        test::Render(*fast, f, 1500, Path::Fast);
+        test::Render(*plain, p, 1500, Path::Plain);
+    }
+    EXPECT_GT(test::Peak(p), 4000) << "the drums are heard";
+    EXPECT_EQ(FirstDifference(f, p), std::string::npos);
+    EXPECT_TRUE(SameState(*fast, *plain));
+}
+
 TEST(FastRenderer, RandomRegisterTrafficIncludingRhythm) {
     std::mt19937 random(20261220);
     const auto fast = NewChip();
