@@ -58,6 +58,8 @@ std::string FolderThenTemp(const std::string& folder, const std::string& name) {
 
 const DataPathState& DataPath() { return state; }
 
+void SetDataPath(const DataPathState& paths) { state = paths; }
+
 void SetDataSetFoundHandler(std::function<void()> handler) {
     dataSetFoundHandler = std::move(handler);
 }

@@ -38,6 +38,10 @@ std::string FindDefaultFileType(const std::string& folder);
 // An empty extension is searched for with FindDefaultFileType.
 bool LoadDataPath(const std::string& folder, const std::string& extension);
 
+// Replaces the recorded paths, for tools and harnesses that open files of a
+// set one by one without a whole game folder.
+void SetDataPath(const DataPathState& paths);
+
 // Called at the end of a successful search: the palette module builds the
 // default palette there (it depends on DataFileExtension and EgaDataSet).
 void SetDataSetFoundHandler(std::function<void()> handler);

@@ -77,6 +77,10 @@ bool ParseFont(const std::vector<std::uint8_t>& bytes, WolfFont& font) {
     ByteReader reader(bytes);
     font = WolfFont{};
     font.Height = reader.U16();
+    // Every glyph is Width x Height bytes; a damaged height must not turn
+    // 256 glyphs into gigabytes.
+    if (font.Height > kMaxFontHeight)
+        throw DataError("Font height " + std::to_string(font.Height) + " is out of range");
     std::array<std::uint16_t, 256> offsets{};
     for (auto& offset : offsets)
         offset = reader.U16();

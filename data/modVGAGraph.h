@@ -24,6 +24,8 @@ constexpr int kAreaNameCount = 27;
 // Fixed expanded sizes of the tile chunk, which has no length field.
 constexpr int kVgaTileChunkSize = 7 * 5 * 64;
 constexpr int kEgaTileChunkSize = 13 * 8 * 64;
+// No font is taller than the screen; taller is damage.
+constexpr int kMaxFontHeight = 256;
 // A table entry above this in either value ends the picture table.
 constexpr int kMaxPictureSide = 2048;
 

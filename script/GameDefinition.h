@@ -295,7 +295,9 @@ struct GameDefinition {
 
     std::vector<int> DigiMap;       // entry i: the sound digitised sound i replaces
     std::vector<EpisodeDef> Episodes;
-    std::vector<ActorClass> Classes; // 0..2 reserved, script classes from 3
+    // 0..2 reserved (2: the victory run), script classes from 3 in script
+    // order; no empty entry follows the last one, so scans run to the end.
+    std::vector<ActorClass> Classes;
     std::vector<ObjectType> ObjectTypes;
     std::vector<ObjectDef> ObjectDefs; // closed by an entry with MapCode -1
     std::vector<WallDef> WallDefs;

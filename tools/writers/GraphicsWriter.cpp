@@ -174,6 +174,8 @@ GraphicsFiles WriteGraphicsFiles(const GraphicsContent& content) {
     GraphicsFiles files;
     files.FirstExtraChunk = static_cast<int>(chunks.size());
     chunks.insert(chunks.end(), content.Extra.begin(), content.Extra.end());
+    for (const auto& [number, bytes] : content.ReplaceChunks)
+        chunks.at(static_cast<std::size_t>(number)).Bytes = bytes;
 
     std::vector<std::span<const std::uint8_t>> all;
     for (const GraphicsChunk& chunk : chunks)

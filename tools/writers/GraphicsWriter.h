@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -47,6 +48,8 @@ struct GraphicsContent {
     std::vector<GraphicsChunk> Extra;               // after the pictures
     // Replaces the picture table made from Pictures (damaged-table fixtures).
     std::optional<std::vector<std::uint8_t>> PictureTableBytes;
+    // Replaces the expanded bytes of single chunks by number (damaged fixtures).
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> ReplaceChunks;
 };
 
 struct GraphicsFiles {

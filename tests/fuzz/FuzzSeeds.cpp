@@ -1,0 +1,129 @@
+// Writes the seed corpora of the harnesses: small writer-built files of every
+// form each reader knows, plus the real maps when the shared data is here.
+// Usage: fuzz_seeds OUT (writes OUT/<harness>/seed-*).
+#include "data/modGameMaps.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tools/writers/DataSetWriter.h"
+#include "tools/writers/HuffmanWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Seed(const fs::path& out, const std::string& harness, const std::string& bytes) {
+    const fs::path folder = out / harness;
+    fs::create_directories(folder);
+    int n = 0;
+    while (fs::exists(folder / ("seed-" + std::to_string(n))))
+        ++n;
+    std::ofstream(folder / ("seed-" + std::to_string(n)), std::ios::binary) << bytes;
+}
+
+// The sample set made small enough for quick mutation.
+DataSetContent SmallSet(bool ega) {
+    DataSetContent set = SampleDataSet(ega);
+    set.Maps.Maps.erase(set.Maps.Maps.begin());
+    set.Graphics.Pictures[0] = {32, 20, std::vector<std::uint8_t>(32 * 20, 3)};
+    for (std::size_t i = 0; i < set.Graphics.Pictures[0].Pixels.size(); i += 7)
+        set.Graphics.Pictures[0].Pixels[i] = 9;
+    set.Pages.Walls.resize(2);
+    set.Pages.Sprites.resize(2);
+    set.Pages.Sounds = {std::vector<std::uint8_t>(300, 128), std::vector<std::uint8_t>(5000, 100), {}};
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds OUT\n";
+        return 2;
+    }
+    const fs::path out = argv[1];
+    try {
+        for (const bool ega : {false, true}) {
+            const DataSetContent set = SmallSet(ega);
+            const std::uint8_t egaFlag = ega ? 1 : 0;
+
+            for (const auto form : {MapHeaderForm::Plain, MapHeaderForm::Ted6v10, MapHeaderForm::Ted6v11})
+                for (const bool temp : {false, true}) {
+                    MapSetContent maps = set.Maps;
+                    maps.Form = form;
+                    maps.RlewOnly = temp;
+                    const MapFiles files = WriteMapFiles(maps);
+                    Seed(out, "gamemaps",
+                         fuzz::JoinInput(static_cast<std::uint8_t>((temp ? 1 : 0) | (ega ? 2 : 0)),
+                                         {Text(files.Header), Text(files.Data)}));
+                }
+            const auto& plane = set.Maps.Maps[0].Planes[0];
+            const std::vector<std::uint8_t> rlew = RlewCompress(plane, 0xABCD);
+            const std::vector<std::uint8_t> carmack = CarmackCompress(rlew);
+            const std::string lengthAndTag{static_cast<char>(rlew.size() & 0xFF),
+                                           static_cast<char>(rlew.size() >> 8), '\xCD', '\xAB'};
+            Seed(out, "mapcodecs", std::string(1, '\1') + lengthAndTag + Text(carmack));
+            Seed(out, "mapcodecs", std::string(1, '\0') + lengthAndTag + Text(rlew));
+
+            AudioContent audio = set.Audio;
+            audio.Huffman = ega;
+            const AudioFiles audioFiles = WriteAudioFiles(audio);
+            Seed(out, "audiochunks",
+                 fuzz::JoinInput(egaFlag, {Text(audioFiles.Header), Text(audioFiles.Data),
+                                           Text(audioFiles.Dictionary)}));
+
+            const GraphicsFiles graphics = WriteGraphicsFiles(set.Graphics);
+            Seed(out, "graphics", fuzz::JoinInput(egaFlag, {Text(graphics.Header), Text(graphics.Dictionary),
+                                                            Text(graphics.Data)}));
+
+            const std::vector<std::uint8_t>& sample = set.Graphics.Extra[1].Bytes;
+            const HuffmanNodes nodes = BuildHuffmanDictionary({sample});
+            Seed(out, "huffman", std::string{static_cast<char>(egaFlag), static_cast<char>(sample.size() & 0xFF),
+                                             static_cast<char>(sample.size() >> 8)} +
+                                     Text(HuffmanDictionaryBytes(nodes)) + Text(HuffCompress(sample, nodes)));
+        }
+        DataSetContent set = SmallSet(false);
+        Seed(out, "pagefile", fuzz::JoinInput(0, {Text(WritePageFile(set.Pages)), ""}));
+        set.Pages.WallSize = 128;
+        set.Pages.Walls = {std::vector<std::uint8_t>(128 * 128, 7)};
+        set.Pages.Sprites = {std::vector<std::uint8_t>(128 * 128, 255)};
+        set.Pages.Sprites[0][128 * 60 + 60] = 1;
+        for (const bool longEntries : {false, true}) {
+            const ExtraSoundContent extra{{std::vector<std::uint8_t>(5000, 1), std::vector<std::uint8_t>(10, 2)},
+                                          longEntries};
+            Seed(out, "pagefile",
+                 fuzz::JoinInput(1, {Text(WritePageFile(set.Pages)), Text(WriteExtraSoundFile(extra))}));
+        }
+
+#ifdef VELMORA_GAMEDATA_DEFAULT
+        for (const char* real : {"wolf3d-shareware-1.4", "sod-demo"}) {
+            const fs::path folder = fs::path(VELMORA_GAMEDATA_DEFAULT) / real;
+            if (!fs::is_directory(folder))
+                continue;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                const std::string ext = entry.path().extension().string();
+                if (name.rfind("MAPHEAD", 0) == 0)
+                    Seed(out, "gamemaps", fuzz::JoinInput(0, {ReadAll(entry.path()),
+                                                              ReadAll(folder / ("GAMEMAPS" + ext))}));
+                // The real audio file is left out: at 130 KB it slows the
+                // harness to a crawl, and the written sets cover its forms.
+            }
+        }
+#endif
+    } catch (const std::exception& error) {
+        std::cerr << "fuzz_seeds: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
