@@ -168,7 +168,7 @@ void PlayerInputFromDevices(World& world) {
 void DefaultPause() {
     Clock& clock = *Services().clock;
     ClearKeys();
-    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitRequested())
+    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitSignalled())
         clock.Sleep(1);
     FrameClock().CurrentReading = clock.TickCount();
 }
@@ -481,6 +481,8 @@ bool PlayLoopPass() {
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();
+    if (QuitSignalled())
+        RequestQuit();
     if (w.quitRequested && world.playState == kPlaying)
         world.playState = kAborted;
     return world.playState == kPlaying;

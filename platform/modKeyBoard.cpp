@@ -34,6 +34,7 @@ struct KeyboardState {
     bool started = false;
     bool mouseAcquired = false;
     bool closeRequested = false;
+    bool quitSignalled = false;
     std::function<void()> pollHook;
 };
 
@@ -305,7 +306,7 @@ void PumpEvents() {
                 kb.closeRequested = true;
             break;
         case SDL_QUIT:
-            kb.closeRequested = true;
+            kb.quitSignalled = true;
             break;
         default:
             break;
@@ -321,6 +322,7 @@ void StartInputDevices() {
     kb.keyEvents.clear();
     kb.mouseEvents.clear();
     kb.closeRequested = false;
+    kb.quitSignalled = false;
     WriteDebugLog("Creating DirectInput: Mouse");
     kb.mouseAcquired = false;
     kb.started = true;
@@ -551,6 +553,7 @@ void ReleaseMouse() {
 }
 
 bool CloseRequested() { return kb.closeRequested; }
+bool QuitSignalled() { return kb.quitSignalled; }
 
 void PushKeyEvent(int code, bool down) {
     SDL_Event e{};
@@ -566,6 +569,12 @@ void PushMouseMotion(int dx, int dy) {
     e.type = SDL_MOUSEMOTION;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+
+void PushQuitEvent() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }
 

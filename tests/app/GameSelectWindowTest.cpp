@@ -116,5 +116,28 @@ TEST_F(GameSelectWindowTest, UnwritableScreenshotIsAnError) {
     EXPECT_THROW(RunGameSelectWindow(f, run), QuitRequest);
 }
 
+TEST_F(GameSelectWindowTest, LoadOnRealDataHandsOverToTheGameWindow) {
+    VELMORA_REQUIRE_GAMEDATA(data, "wolf3d-shareware-1.4");
+    std::filesystem::create_directory_symlink(data, root / "Games/Wolfenstein 3-D");
+    std::filesystem::copy_file(std::string(VELMORA_SOURCE_DIR) + "/scripts/WL1.zpk",
+                               root / "Scripts/WL1.zpk",
+                               std::filesystem::copy_options::overwrite_existing);
+    StoreSettings("[Settings]\r\nGame=Wolfenstein 3-D\r\nResolution=640x480\r\nFullScreen=0\r\n");
+    frmGameSelect& f = Open();
+    ASSERT_EQ(f.Scripts()[static_cast<std::size_t>(f.SelectedScript())], "WL1.zpk");
+    GameSelectRun run;
+    run.beforeFrame = [&](int frame, ImGuiHost& host, GameSelectView& view) {
+        ClickAt(frame, 1, "Load", host, view);
+        if (frame == 20)
+            host.RequestClose(); // only reached when Load did not hand over
+    };
+    const GameSelectEnd end = RunGameSelectWindow(f, run);
+    CloseGameWindow();
+    EXPECT_EQ(end, GameSelectEnd::LoadReady);
+    EXPECT_EQ(box.count, 0) << box.lastText;
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_NE(Settings().find("Script=WL1.zpk\r\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace velmora

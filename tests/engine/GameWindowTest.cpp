@@ -302,6 +302,15 @@ TEST_F(ShareWareTest, ScreenshotOptionWritesTheFadedInFrameAndQuits) {
     stbi_image_free(png);
 }
 
+TEST_F(ShareWareTest, AnEndRequestQuitsAsThePlayerWould) {
+    test::EngineHarness h(folder_, script_);
+    h.RunPasses(1);
+    PushQuitEvent();
+    EXPECT_EQ(h.RunPasses(5), 1);
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_EQ(h.World().playState, kAborted);
+}
+
 TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {
     test::EngineHarness h(folder_, script_);
     h.RunPasses(1);

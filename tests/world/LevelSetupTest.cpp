@@ -220,8 +220,10 @@ TEST_F(LevelSetupTest, AmbushCellsTakeANeighboursArea) {
 TEST_F(LevelSetupTest, AMissingMapFailsAndCountersResetOnlyForNewLevels) {
     Plan(Room(), Info({{9, 98}}));
     world.counters.KillCount = 5;
+    world.pushWall.Tics = 40; // left sliding by the last level
     ASSERT_TRUE(SetupGameLevel(world));
     EXPECT_EQ(world.counters.KillCount, 0);
+    EXPECT_EQ(world.pushWall.Tics, 0);
     world.player.CurrentMap = 3;
     EXPECT_FALSE(SetupGameLevel(world));
 }
