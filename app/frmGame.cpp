@@ -8,6 +8,7 @@
 #include "app/modDataClasses.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"
+#include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "platform/api/Services.h"
 #include "platform/modDirectX.h"
@@ -74,6 +75,10 @@ public:
     void DrawAllStatus() override {
         if (Hooks().DrawAllStatus)
             Hooks().DrawAllStatus();
+    }
+    void LoadAreaNames(int chunk) override {
+        if (!velmora::LoadAreaNames(chunk))
+            QuitWithMessage("Failed to load area names");
     }
 };
 
@@ -168,7 +173,7 @@ void PlayerInputFromDevices(World& world) {
 void DefaultPause() {
     Clock& clock = *Services().clock;
     ClearKeys();
-    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitRequested())
+    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitSignalled())
         clock.Sleep(1);
     FrameClock().CurrentReading = clock.TickCount();
 }
@@ -481,6 +486,8 @@ bool PlayLoopPass() {
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();
+    if (QuitSignalled())
+        RequestQuit();
     if (w.quitRequested && world.playState == kPlaying)
         world.playState = kAborted;
     return world.playState == kPlaying;

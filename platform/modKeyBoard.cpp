@@ -34,6 +34,7 @@ struct KeyboardState {
     bool started = false;
     bool mouseAcquired = false;
     bool closeRequested = false;
+    bool quitSignalled = false;
     std::function<void()> pollHook;
 };
 
@@ -305,7 +306,7 @@ void PumpEvents() {
                 kb.closeRequested = true;
             break;
         case SDL_QUIT:
-            kb.closeRequested = true;
+            kb.quitSignalled = true;
             break;
         default:
             break;
@@ -321,6 +322,19 @@ void StartInputDevices() {
     kb.keyEvents.clear();
     kb.mouseEvents.clear();
     kb.closeRequested = false;
+    kb.quitSignalled = false;
+    // A fresh start has no key or button down; the bindings stay.
+    InputState& in = kb.input;
+    in.KeyDown.fill(false);
+    in.KeyDownBefore.fill(false);
+    in.LastKey = 0;
+    in.MouseButtonDown.fill(false);
+    in.MouseButtonDownBefore.fill(false);
+    in.LastMouseButton = 0;
+    in.MouseMoveX = 0.0f;
+    in.MouseMoveY = 0.0f;
+    in.ButtonDown.fill(false);
+    in.ButtonDownBefore.fill(false);
     WriteDebugLog("Creating DirectInput: Mouse");
     kb.mouseAcquired = false;
     kb.started = true;
@@ -551,6 +565,7 @@ void ReleaseMouse() {
 }
 
 bool CloseRequested() { return kb.closeRequested; }
+bool QuitSignalled() { return kb.quitSignalled; }
 
 void PushKeyEvent(int code, bool down) {
     SDL_Event e{};
@@ -566,6 +581,12 @@ void PushMouseMotion(int dx, int dy) {
     e.type = SDL_MOUSEMOTION;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+
+void PushQuitEvent() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }
 

@@ -96,6 +96,9 @@ void ReleaseMouse();
 // True once the window system asked to close the game window (the request
 // itself is refused, as the menus own quitting).
 bool CloseRequested();
+// True once the program was told to end (SIGINT, SIGTERM, the session
+// ending): the game window then quits as the player would.
+bool QuitSignalled();
 
 // Lets the window system deliver its pending events without reading the
 // devices (long loops such as the fades).
@@ -107,6 +110,8 @@ void ProcessWindowEvents();
 void PushKeyEvent(int code, bool down);
 void PushMouseMotion(int dx, int dy);
 void PushMouseButton(int button, bool down);
+// The request to end the program that a signal or the session makes.
+void PushQuitEvent();
 
 // Runs each time the window's events are processed, before them (tests:
 // scripted events and clock steps, one call per pass of any loop).

@@ -179,6 +179,11 @@ void DeliverSoundNotifications() {
 
 bool SoundDeviceStarted() { return sound.device != 0; }
 
+void PauseSoundDevice(bool paused) {
+    if (sound.device != 0)
+        SDL_PauseAudioDevice(sound.device, paused ? 1 : 0);
+}
+
 void WriteMusicBuffer(int offset, std::span<const std::uint8_t> bytes) {
     if (offset < 0 || offset >= MusicBufferBytes)
         return;

@@ -17,6 +17,8 @@ inline constexpr int MusicHalfBytes = 32768;
 inline constexpr int MixRate = 44100;
 
 bool SoundDeviceStarted();
+// Holds the device's own playing (the mixer stays usable through MixSound).
+void PauseSoundDevice(bool paused);
 
 // Music buffer.
 void WriteMusicBuffer(int offset, std::span<const std::uint8_t> bytes);

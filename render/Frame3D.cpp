@@ -31,8 +31,11 @@ int FrameTexture(const WallDef& wall, int side) {
     return frames[frame];
 }
 
-void AddWall(Draw3DState& state, int texture, float x1, float y1, float x2, float y2) {
+void AddWall(Draw3DState& state, int texture, float x1, float y1, float x2, float y2, float u1 = 0.0f,
+             float u2 = 1.0f) {
     DrawQuad quad;
+    quad.U1 = u1;
+    quad.U2 = u2;
     quad.shape = DrawQuad::Shape::Wall;
     quad.Texture = texture;
     quad.X1 = x1;
@@ -63,11 +66,11 @@ void AddDoorQuads(World& world, Draw3DState& state, int n) {
     if (world.gameType == gt_blakestone) {
         // Two half-leaves slide apart.
         if (door.Vertical) {
-            AddWall(state, texture, x + 0.5f, y - p / 2, x + 0.5f, y - p / 2 + 0.5f);
-            AddWall(state, texture, x + 0.5f, y + 0.5f + p / 2, x + 0.5f, y + 1.0f + p / 2);
+            AddWall(state, texture, x + 0.5f, y - p / 2, x + 0.5f, y - p / 2 + 0.5f, 0.0f, 0.5f);
+            AddWall(state, texture, x + 0.5f, y + 0.5f + p / 2, x + 0.5f, y + 1.0f + p / 2, 0.5f, 1.0f);
         } else {
-            AddWall(state, texture, x - p / 2, y + 0.5f, x - p / 2 + 0.5f, y + 0.5f);
-            AddWall(state, texture, x + 0.5f + p / 2, y + 0.5f, x + 1.0f + p / 2, y + 0.5f);
+            AddWall(state, texture, x - p / 2, y + 0.5f, x - p / 2 + 0.5f, y + 0.5f, 0.0f, 0.5f);
+            AddWall(state, texture, x + 0.5f + p / 2, y + 0.5f, x + 1.0f + p / 2, y + 0.5f, 0.5f, 1.0f);
         }
         return;
     }

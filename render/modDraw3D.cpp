@@ -27,7 +27,7 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
             continue;
         switch (quad.shape) {
         case DrawQuad::Shape::Wall:
-            SetWallQuad(quad.X1, quad.Y1, quad.X2, quad.Y2);
+            SetWallQuad(quad.X1, quad.Y1, quad.X2, quad.Y2, quad.U1, quad.U2);
             break;
         case DrawQuad::Shape::Flat:
             SetFlatQuad(quad.X1, quad.Y1, quad.X2, quad.Y2, quad.H);

@@ -32,6 +32,9 @@ struct DrawQuad {
     float X2 = 0.0f;
     float Y2 = 0.0f;
     float H = 0.0f;
+    // Wall: the texture's u at the two ends (half door leaves use halves).
+    float U1 = 0.0f;
+    float U2 = 1.0f;
 };
 
 struct Draw3DState {

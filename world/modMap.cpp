@@ -227,6 +227,9 @@ bool SetupGameLevel(World& world) {
 
     InitDoors(world);
     InitStatics(world);
+    // A block still sliding when the last level ended must not move cells
+    // of this one.
+    StopPushWall(world);
     SetupWalls(world);
     SetupDoors(world);
     WriteDebugLog("Scanning info plane");

@@ -1,0 +1,82 @@
+#include "platform/modKeyBoard.h"
+#include "platform/modSoundDevice.h"
+#include "tests/support/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+class SoundDeviceTest : public ::testing::Test {
+protected:
+    // The device's own playing is held so that only the test mixes.
+    SoundDeviceTest() : device_(320, 200) { PauseSoundDevice(true); }
+    test::ScopedDevice device_;
+};
+
+TEST_F(SoundDeviceTest, MusicBufferNotifiesEachHalfOnTheWindowThread) {
+    ASSERT_TRUE(SoundDeviceStarted());
+    std::vector<int> notified;
+    SetMusicNotification([&notified](int offset) { notified.push_back(offset); });
+    std::vector<std::uint8_t> half(MusicHalfBytes);
+    for (std::size_t i = 0; i < half.size(); i += 2) {
+        half[i] = 0x00;
+        half[i + 1] = 0x10; // 4096
+    }
+    WriteMusicBuffer(0, half);
+    WriteMusicBuffer(MusicHalfBytes, half);
+    SetMusicBufferPosition(MusicHalfBytes - 4);
+    PlayMusicBuffer();
+    std::vector<std::int16_t> out(8);
+    MixSound(out); // 4 frames: crosses 32768
+    StopMusicBuffer();
+    EXPECT_EQ(out[0], 4096);
+    EXPECT_EQ(out[1], 4096);
+    EXPECT_TRUE(notified.empty()); // delivered by the event pump only
+    ProcessWindowEvents();
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0], MusicHalfBytes);
+    SetMusicBufferPosition(MusicBufferBytes - 2);
+    PlayMusicBuffer();
+    MixSound(out);
+    StopMusicBuffer();
+    ProcessWindowEvents();
+    ASSERT_EQ(notified.size(), 2u);
+    EXPECT_EQ(notified[1], 0);
+    SetMusicNotification({});
+}
+
+TEST_F(SoundDeviceTest, ChannelsMixWithVolumePanAndEnd) {
+    const std::vector<std::uint8_t> samples(4, 255); // 8-bit unsigned: +127 * 256
+    const int channel = CreateSoundBuffer({MixRate, 8}, samples);
+    ASSERT_GT(channel, 0);
+    SetSoundBufferPan(channel, 10000); // right only
+    PlaySoundBuffer(channel, false);
+    std::vector<std::int16_t> out(12);
+    MixSound(out);
+    EXPECT_EQ(out[0], 0);                 // left silenced by the pan
+    EXPECT_EQ(out[1], 127 * 256);
+    EXPECT_EQ(out[9], 0);                 // the fifth frame: the sound has ended
+    EXPECT_FALSE(SoundBufferPlaying(channel));
+    SetSoundBufferPan(channel, 0);
+    SetSoundBufferVolume(channel, -2000); // -20 dB: a tenth
+    PlaySoundBuffer(channel, true);
+    MixSound(out);
+    EXPECT_NEAR(out[0], 127 * 256 / 10, 2);
+    EXPECT_NEAR(out[11], 127 * 256 / 10, 2); // looping
+    EXPECT_TRUE(SoundBufferPlaying(channel));
+    StopAllSoundBuffers();
+    EXPECT_FALSE(SoundBufferPlaying(channel));
+    ReleaseSoundBuffer(channel);
+    EXPECT_FALSE(SoundBufferPlaying(channel));
+}
+
+TEST(SoundDevice, NoDeviceNoChannels) {
+    EXPECT_FALSE(SoundDeviceStarted());
+    EXPECT_EQ(CreateSoundBuffer({7042, 8}, std::vector<std::uint8_t>(10, 128)), 0);
+}
+
+} // namespace
+} // namespace velmora
