@@ -1,6 +1,7 @@
 #include "render/modDraw3D.h"
 
 #include "platform/modDirectX.h"
+#include "platform/modSurfaces.h"
 
 #include <algorithm>
 
@@ -38,7 +39,10 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
         }
         DrawWorldQuad(quad.Texture);
     }
-    if (state.overlay >= 0 && state.overlay < textureCount)
+    // EGA data sets draw the hand as a picture standing on the status bar.
+    if (state.overlay >= 0 && world.egaDataSet)
+        DrawOverlayPicture(state.overlay, ViewPort3D().Y + ViewPort3D().Height);
+    else if (state.overlay >= 0 && state.overlay < textureCount)
         DrawOverlay(state.overlay);
     state.FrameCounter += 1;
     if (options.afterScene)

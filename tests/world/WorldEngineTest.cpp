@@ -216,6 +216,31 @@ TEST_F(FirstMapEngineTest, AreaLinksFollowTheDoors) {
     EXPECT_FALSE(AreaReachable(world(), other));
 }
 
+TEST_F(FirstMapEngineTest, DeathCostsALifeAndTheLevelStartsAgain) {
+    WalkToTheFirstDoor();
+    Use();
+    const int lives = world().player.Lives;
+    TakeDamage(world(), 60, -1);
+    EXPECT_EQ(world().player.Health, 40);
+    EXPECT_EQ(h->RunPasses(3), 3);
+    TakeDamage(world(), 60, -1);
+    EXPECT_EQ(world().player.Health, 0);
+    EXPECT_EQ(h->RunPasses(3), 1) << "the pass ends the level";
+    EXPECT_EQ(world().playState, kDied);
+    bool restart = false;
+    ASSERT_TRUE(AfterPlayLoop(restart));
+    EXPECT_EQ(world().player.Lives, lives - 1);
+    StartLevel();
+    BeginPlayLoop();
+    h->RunPasses(1);
+    // A new life on a fresh level: at the start, full health, door shut.
+    EXPECT_EQ(world().player.Health, 100);
+    EXPECT_EQ(camera().TileX, 29);
+    EXPECT_EQ(camera().TileY, 57);
+    EXPECT_EQ(FirstDoor().State, kDoorClosed);
+    EXPECT_EQ(world().playState, kPlaying);
+}
+
 TEST_F(FirstMapEngineTest, AWallInFrontFillsTheMiddleRowsWithItsTexture) {
     Teleport(29.5f, 57.5f, 180); // facing the west wall, 1.5 cells away
     h->RunPasses(1);
