@@ -8,6 +8,7 @@
 #include "app/modDataClasses.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"
+#include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "platform/api/Services.h"
 #include "platform/modDirectX.h"
@@ -74,6 +75,10 @@ public:
     void DrawAllStatus() override {
         if (Hooks().DrawAllStatus)
             Hooks().DrawAllStatus();
+    }
+    void LoadAreaNames(int chunk) override {
+        if (!velmora::LoadAreaNames(chunk))
+            QuitWithMessage("Failed to load area names");
     }
 };
 

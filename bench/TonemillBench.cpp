@@ -23,8 +23,8 @@ std::string DataFolder() {
 
 const Bytes& Song() {
     static const Bytes song = [] {
-        const auto chunks = velmora::test::ReadAudioChunks(DataFolder(), "WL1");
-        return chunks.size() > kSongChunk ? chunks[kSongChunk] : Bytes{};
+        const auto set = velmora::test::ReadAudioSet(DataFolder());
+        return set.chunks.size() > kSongChunk ? set.chunks[kSongChunk] : Bytes{};
     }();
     return song;
 }

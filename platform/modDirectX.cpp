@@ -728,9 +728,11 @@ void ReleaseWallSpriteTextures() {
     dx.textures.clear();
 }
 
-void SetWallQuad(float x1, float z1, float x2, float z2) {
-    dx.worldQuad = {WorldVertex{x1, 0, -z1, 0, 1}, WorldVertex{x1, 1, -z1, 0, 0},
-                    WorldVertex{x2, 0, -z2, 1, 1}, WorldVertex{x2, 1, -z2, 1, 0}};
+void SetWallQuad(float x1, float z1, float x2, float z2) { SetWallQuad(x1, z1, x2, z2, 0.0f, 1.0f); }
+
+void SetWallQuad(float x1, float z1, float x2, float z2, float u1, float u2) {
+    dx.worldQuad = {WorldVertex{x1, 0, -z1, u1, 1}, WorldVertex{x1, 1, -z1, u1, 0},
+                    WorldVertex{x2, 0, -z2, u2, 1}, WorldVertex{x2, 1, -z2, u2, 0}};
 }
 
 void SetFlatQuad(float x1, float z1, float x2, float z2, float h) {

@@ -171,6 +171,8 @@ void ReleaseWallSpriteTextures();
 
 // The 3D view's quads.
 void SetWallQuad(float x1, float z1, float x2, float z2);
+// The same with the texture's u running from u1 to u2 (half door leaves).
+void SetWallQuad(float x1, float z1, float x2, float z2, float u1, float u2);
 void SetFlatQuad(float x1, float z1, float x2, float z2, float h);
 // One unit wide, centred on (x, y), perpendicular to the view direction.
 void SetBillboardQuad(float x, float y, float dirX, float dirY);

@@ -323,6 +323,18 @@ void StartInputDevices() {
     kb.mouseEvents.clear();
     kb.closeRequested = false;
     kb.quitSignalled = false;
+    // A fresh start has no key or button down; the bindings stay.
+    InputState& in = kb.input;
+    in.KeyDown.fill(false);
+    in.KeyDownBefore.fill(false);
+    in.LastKey = 0;
+    in.MouseButtonDown.fill(false);
+    in.MouseButtonDownBefore.fill(false);
+    in.LastMouseButton = 0;
+    in.MouseMoveX = 0.0f;
+    in.MouseMoveY = 0.0f;
+    in.ButtonDown.fill(false);
+    in.ButtonDownBefore.fill(false);
     WriteDebugLog("Creating DirectInput: Mouse");
     kb.mouseAcquired = false;
     kb.started = true;

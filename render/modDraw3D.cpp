@@ -1,6 +1,7 @@
 #include "render/modDraw3D.h"
 
 #include "platform/modDirectX.h"
+#include "platform/modSurfaces.h"
 
 #include <algorithm>
 
@@ -15,9 +16,10 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
     BuildFrame(world, state, options);
 
     const Camera& c = world.player.camera;
-    SetViewMatrix(MatrixLookAtLH({c.PosX, 0.5f, -c.PosY},
-                                 {c.PosX + c.DirX * kLookDistance, 0.5f, -(c.PosY + c.DirY * kLookDistance)},
-                                 {0.0f, 1.0f, 0.0f}));
+    SetViewMatrix(
+        MatrixLookAtLH({c.PosX, 0.5f, -c.PosY},
+                       {c.PosX + c.DirX * kLookDistance, 0.5f, -(c.PosY + c.DirY * kLookDistance)},
+                       {0.0f, 1.0f, 0.0f}));
     // One run per texture: the device draws each run in one call.
     std::stable_sort(state.quads.begin(), state.quads.end(),
                      [](const DrawQuad& a, const DrawQuad& b) { return a.Texture < b.Texture; });
@@ -27,7 +29,7 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
             continue;
         switch (quad.shape) {
         case DrawQuad::Shape::Wall:
-            SetWallQuad(quad.X1, quad.Y1, quad.X2, quad.Y2);
+            SetWallQuad(quad.X1, quad.Y1, quad.X2, quad.Y2, quad.U1, quad.U2);
             break;
         case DrawQuad::Shape::Flat:
             SetFlatQuad(quad.X1, quad.Y1, quad.X2, quad.Y2, quad.H);
@@ -38,7 +40,10 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
         }
         DrawWorldQuad(quad.Texture);
     }
-    if (state.overlay >= 0 && state.overlay < textureCount)
+    // EGA data sets draw the hand as a picture standing on the status bar.
+    if (state.overlay >= 0 && world.egaDataSet)
+        DrawOverlayPicture(state.overlay, ViewPort3D().Y + ViewPort3D().Height);
+    else if (state.overlay >= 0 && state.overlay < textureCount)
         DrawOverlay(state.overlay);
     state.FrameCounter += 1;
     if (options.afterScene)

@@ -32,6 +32,9 @@ struct DrawQuad {
     float X2 = 0.0f;
     float Y2 = 0.0f;
     float H = 0.0f;
+    // Wall: the texture's u at the two ends (half door leaves use halves).
+    float U1 = 0.0f;
+    float U2 = 1.0f;
 };
 
 struct Draw3DState {
@@ -53,7 +56,7 @@ struct Draw3DOptions {
     int frameMs = 0;
     std::int32_t tickCount = 0; // system ticks, for the death-cam blink
     std::string fpsText;
-    bool present = true; // false while the screen is faded out
+    bool present = true;                     // false while the screen is faded out
     std::array<int, 2> flatTextures{-1, -1}; // ceiling, floor
     // Runs after the 3D scene, before the frame text (status-bar copies).
     std::function<void()> afterScene;

@@ -37,7 +37,12 @@ constexpr std::uint8_t kStillSelect = 14 * 8;
 // (6144) can make, so that no lookup needs a test.
 std::int16_t FastLevel[2 * kLevelTableSize + 1];
 std::uint16_t FastWave[4 * kWaveformLength];
+// The noise register eight shifts on: (r >> 8) ^ NoiseEightShifts[r & 0xFF].
+// The feedback of those shifts depends on the low eight bits alone.
+std::uint32_t NoiseEightShifts[256];
 bool fastTablesBuilt = false;
+
+std::uint32_t ShiftNoise(std::uint32_t r) { return (r >> 1) ^ ((0u - (r & 1)) & (0x800302u >> 1)); }
 
 void BuildFastTables() {
     for (int i = 0; i < kLevelTableSize; ++i)
@@ -46,6 +51,12 @@ void BuildFastTables() {
         FastLevel[i] = 0;
     for (int i = 0; i < 4 * kWaveformLength; ++i)
         FastWave[i] = static_cast<std::uint16_t>(WaveformTable[i]);
+    for (std::uint32_t low = 0; low < 256; ++low) {
+        std::uint32_t r = low;
+        for (int k = 0; k < 8; ++k)
+            r = ShiftNoise(r);
+        NoiseEightShifts[low] = r;
+    }
     fastTablesBuilt = true;
 }
 
@@ -53,8 +64,6 @@ void BuildFastTables() {
 struct Lane {
     std::uint32_t pg_counter1, pg_counter2;
     std::uint32_t pg_step1, pg_step2;
-    const std::int32_t* level1; // per sample: 16 x level, at most 6144
-    const std::int32_t* level2;
     const std::uint16_t* wave1;
     const std::uint16_t* wave2;
     std::int32_t previous0, previous1;
@@ -203,7 +212,11 @@ void LoadLane(Lane& lane, FmChannel& ch, int channel) {
 }
 
 // K lanes side by side over samples [from, to): their feedback chains overlap.
-template <int K> void RenderLanes(Lane* lane, int from, int to, std::int32_t* sum) {
+// Lane k's operator levels are rows 2k and 2k + 1 of level. Without Additive
+// every lane has connection 0 (frequency modulation), as nearly all music does.
+template <int K, bool Additive>
+void RenderLanes(Lane* lane, const std::int32_t (*level)[kChunk], int from, int to,
+                 std::int32_t* sum) {
     std::uint32_t counter1[K], counter2[K];
     std::int32_t previous0[K], previous1[K];
     for (int k = 0; k < K; ++k) {
@@ -222,13 +235,15 @@ template <int K> void RenderLanes(Lane* lane, int from, int to, std::int32_t* su
             const std::uint32_t feedback =
                 static_cast<std::uint32_t>((out >> ln.feedbackShift) & ln.feedbackMask);
             previous0[k] = late;
-            previous1[k] =
-                FastLevel[ln.level1[s] +
-                          ln.wave1[((counter1[k] >> 16) + feedback) & (kWaveformLength - 1)]];
-            v += late & ln.additiveMask;
+            previous1[k] = FastLevel[static_cast<std::uint32_t>(level[2 * k][s]) +
+                                     ln.wave1[((counter1[k] >> 16) + feedback) &
+                                              (kWaveformLength - 1)]];
+            if constexpr (Additive)
+                v += late & ln.additiveMask;
             // Operator 2.
-            const std::uint32_t modulation = static_cast<std::uint32_t>(late & ln.fmMask);
-            v += FastLevel[ln.level2[s] +
+            const std::uint32_t modulation =
+                static_cast<std::uint32_t>(Additive ? late & ln.fmMask : late);
+            v += FastLevel[static_cast<std::uint32_t>(level[2 * k + 1][s]) +
                            ln.wave2[((counter2[k] >> 16) + modulation) & (kWaveformLength - 1)]];
             counter1[k] += ln.pg_step1;
             counter2[k] += ln.pg_step2;
@@ -240,6 +255,23 @@ template <int K> void RenderLanes(Lane* lane, int from, int to, std::int32_t* su
         lane[k].pg_counter2 = counter2[k];
         lane[k].previous0 = previous0[k];
         lane[k].previous1 = previous1[k];
+    }
+}
+
+template <bool Additive>
+void RenderLaneSet(int count, Lane* lanes, const std::int32_t (*level)[kChunk], int from, int to,
+                   std::int32_t* sum) {
+    switch (count) {
+    case 1: RenderLanes<1, Additive>(lanes, level, from, to, sum); break;
+    case 2: RenderLanes<2, Additive>(lanes, level, from, to, sum); break;
+    case 3: RenderLanes<3, Additive>(lanes, level, from, to, sum); break;
+    case 4: RenderLanes<4, Additive>(lanes, level, from, to, sum); break;
+    case 5: RenderLanes<5, Additive>(lanes, level, from, to, sum); break;
+    case 6: RenderLanes<6, Additive>(lanes, level, from, to, sum); break;
+    case 7: RenderLanes<7, Additive>(lanes, level, from, to, sum); break;
+    case 8: RenderLanes<8, Additive>(lanes, level, from, to, sum); break;
+    case 9: RenderLanes<9, Additive>(lanes, level, from, to, sum); break;
+    default: break;
     }
 }
 
@@ -281,7 +313,8 @@ void RenderRhythm(RhythmSection& r, int from, int to, const std::uint8_t* noiseB
                   std::int32_t* sum) {
     enum { BassDrum1, BassDrum2, HiHat, Snare, TomTom, Cymbal };
     const auto drum = [&](int op, int s, std::uint32_t phase) {
-        return FastLevel[r.level[op][s] + r.wave[op][phase & (kWaveformLength - 1)]];
+        return FastLevel[static_cast<std::uint32_t>(r.level[op][s]) +
+                         r.wave[op][phase & (kWaveformLength - 1)]];
     };
     for (int s = from; s < to; ++s) {
         // Bass drum: a melodic channel whose modulator is never heard, doubled.
@@ -338,6 +371,7 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     int laneCount = 0;
     bool tremolo = false; // a rendered operator follows the tremolo oscillator
     bool vibrato = false; // an operator follows the vibrato oscillator
+    bool additive = false; // a lane's modulator is heard
     for (int c = 0; c < 9; ++c) {
         FmChannel& ch = chip.channels[c];
         laneOf[c] = -1;
@@ -349,11 +383,12 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             laneOf[c] = laneCount;
             LoadLane(lanes[laneCount++], ch, c);
             leveled[c] = true;
+            additive = additive || ch.op[0].connection != 0;
         }
         if (leveled[c])
             tremolo = tremolo || (ch.op[0].lv_amMask | ch.op[1].lv_amMask) != 0;
     }
-    RhythmSection drums{};
+    RhythmSection drums; // filled only in rhythm mode
     if (rhythm)
         LoadRhythm(drums, chip);
 
@@ -384,9 +419,6 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     }
     // The noise register shifts once per whole 65536 of its accumulator; the
     // drums hear its low bit at each sample.
-    const auto shiftNoise = [](std::uint32_t r) {
-        return (r >> 1) ^ ((0u - (r & 1)) & (0x800302u >> 1));
-    };
     std::uint8_t noiseBit[kChunk];
     std::uint32_t noiseRegister = chip.noiseRegister;
     if (rhythm) {
@@ -394,14 +426,17 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             noiseBit[s] = static_cast<std::uint8_t>(noiseRegister & 1);
             chip.noiseAccumulator += chip.noiseStep;
             for (std::uint32_t k = chip.noiseAccumulator >> 16; k != 0; --k)
-                noiseRegister = shiftNoise(noiseRegister);
+                noiseRegister = ShiftNoise(noiseRegister);
             chip.noiseAccumulator &= 0xFFFF;
         }
     } else {
         const std::uint64_t noise = chip.noiseAccumulator + samples * chip.noiseStep;
         chip.noiseAccumulator = static_cast<std::uint32_t>(noise & 0xFFFF);
-        for (std::uint64_t k = noise >> 16; k != 0; --k)
-            noiseRegister = shiftNoise(noiseRegister);
+        std::uint64_t k = noise >> 16;
+        for (; k >= 8; k -= 8)
+            noiseRegister = (noiseRegister >> 8) ^ NoiseEightShifts[noiseRegister & 0xFF];
+        for (; k != 0; --k)
+            noiseRegister = ShiftNoise(noiseRegister);
     }
     chip.noiseRegister = noiseRegister;
 
@@ -414,11 +449,23 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             ticks.byShift[shift] |= 1u << op;
     }
     ticks.Rebuild();
+    // Lane l's operators keep their levels in rows 2l and 2l + 1, the
+    // rhythm section's after the lanes'.
     alignas(32) std::int32_t level[kOperators][kChunk];
-    int written[kOperators] = {}; // level[op] holds samples before this one
+    int rowOf[kOperators];
+    int rows = 0;
+    for (int l = 0; l < laneCount; ++l) {
+        rowOf[2 * lanes[l].channel] = rows++;
+        rowOf[2 * lanes[l].channel + 1] = rows++;
+    }
+    if (rhythm)
+        for (int op = 12; op < kOperators; ++op)
+            rowOf[op] = rows++;
+    int written[kOperators] = {}; // the operator's row holds the samples before this one
     const auto fillLevel = [&](int op, int to, std::int32_t base) {
         const bool followsTremolo = tremolo && OperatorOf(chip, op).lv_amMask != 0;
-        std::fill(level[op] + written[op], level[op] + to, followsTremolo ? base : LevelIndex(base));
+        std::int32_t* row = level[rowOf[op]];
+        std::fill(row + written[op], row + to, followsTremolo ? base : LevelIndex(base));
         written[op] = to;
     };
     const std::uint32_t egPeriod = chip.eg_clockPeriod;
@@ -458,14 +505,12 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             const int op = 2 * c + k;
             const FmOperator& o = OperatorOf(chip, op);
             fillLevel(op, n, o.lv_adjustedTotalLevel + o.eg_attenuation);
-            std::int32_t* lv = level[op];
+            std::int32_t* lv = level[rowOf[op]];
             if (tremolo && o.lv_amMask != 0) {
                 for (int s = 0; s < n; ++s)
                     lv[s] = LevelIndex(lv[s] + static_cast<std::int32_t>(amValue[s]));
             }
-            if (laneOf[c] >= 0)
-                (k == 0 ? lanes[laneOf[c]].level1 : lanes[laneOf[c]].level2) = lv;
-            else
+            if (laneOf[c] < 0)
                 drums.level[op - 12] = lv;
         }
     }
@@ -498,18 +543,10 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
                 ch.op[1].pg_counter += step2 * length;
             }
         }
-        switch (laneCount) {
-        case 1: RenderLanes<1>(lanes, s, end, sum); break;
-        case 2: RenderLanes<2>(lanes, s, end, sum); break;
-        case 3: RenderLanes<3>(lanes, s, end, sum); break;
-        case 4: RenderLanes<4>(lanes, s, end, sum); break;
-        case 5: RenderLanes<5>(lanes, s, end, sum); break;
-        case 6: RenderLanes<6>(lanes, s, end, sum); break;
-        case 7: RenderLanes<7>(lanes, s, end, sum); break;
-        case 8: RenderLanes<8>(lanes, s, end, sum); break;
-        case 9: RenderLanes<9>(lanes, s, end, sum); break;
-        default: break;
-        }
+        if (additive)
+            RenderLaneSet<true>(laneCount, lanes, level, s, end, sum);
+        else
+            RenderLaneSet<false>(laneCount, lanes, level, s, end, sum);
         if (rhythm)
             RenderRhythm(drums, s, end, noiseBit, sum);
         s = end;

@@ -319,6 +319,17 @@ TEST_F(Formats, WithoutAudiomusEveryChunkComesFromThePageFile) {
     EXPECT_EQ(LoadVSWAPChunk(PageFile().PageCount - 1).size(), 3u * 4u + 2u * 4u);
 }
 
+TEST_F(Formats, PageFileWithoutSoundInformationHasNoSounds) {
+    DataSetContent content = SampleDataSet(false);
+    content.Pages.WithSoundInfo = false;
+    ASSERT_TRUE(Open(content));
+    EXPECT_EQ(PageFile().FirstSoundPage, PageFile().PageCount);
+    EXPECT_EQ(PageFile().DigitisedSoundCount, 0);
+    ASSERT_EQ(PageFile().SoundInfoTable.size(), 1u);
+    std::vector<std::uint8_t> samples;
+    EXPECT_FALSE(LoadSound(0, samples));
+}
+
 // ---- Audio ----
 
 TEST(AudioGroups, FirstMusicChunkRule) {

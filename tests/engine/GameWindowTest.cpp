@@ -225,10 +225,11 @@ TEST_F(ShareWareTest, InputMovesThePlayerAndEscLeavesTheLevel) {
     const float y = h.World().player.camera.PosY;
     const int angle = h.World().player.camera.Angle;
     h.Press(203); // Left arrow: turn
-    h.RunPasses(10);
+    EXPECT_TRUE(h.RunUntil([&] { return h.World().player.camera.Angle != angle; }, 10));
+    h.RunPasses(10 - h.Passes() + 1);
     h.Release(203);
     h.RunPasses(1);
-    EXPECT_NE(h.World().player.camera.Angle, angle);
+    EXPECT_EQ(h.Passes(), 12);
     EXPECT_EQ(h.World().player.camera.PosX, x);
     EXPECT_EQ(h.World().player.camera.PosY, y);
     EXPECT_EQ(FrameClock().FrameTics, 14);

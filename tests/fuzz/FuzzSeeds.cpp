@@ -3,6 +3,7 @@
 // Usage: fuzz_seeds OUT (writes OUT/<harness>/seed-*).
 #include "data/modGameMaps.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tools/LzexeWriter.h"
 #include "tools/writers/DataSetWriter.h"
 #include "tools/writers/HuffmanWriter.h"
 
@@ -105,7 +106,25 @@ int main(int argc, char** argv) {
                  fuzz::JoinInput(1, {Text(WritePageFile(set.Pages)), Text(WriteExtraSoundFile(extra))}));
         }
 
+        // Packed executables of both versions, with relocations in two 64 KiB
+        // frames and an overlay behind the program.
+        for (const LzexeVersion version : {LzexeVersion::V090, LzexeVersion::V091}) {
+            DosExecutable program;
+            for (int i = 0; i < 700; ++i)
+                program.image.push_back(static_cast<std::uint8_t>(i % 5 == 0 ? i : i / 40));
+            program.relocations = {{3, 0}, {9, 0x10}, {2, 0x1000}};
+            program.initialSP = 0x100;
+            std::vector<std::uint8_t> exe = PackLzexe(program, version);
+            Seed(out, "unpack", Text(exe));
+            exe.insert(exe.end(), 40, 'o');
+            Seed(out, "unpack", Text(exe));
+        }
+
 #ifdef VELMORA_GAMEDATA_DEFAULT
+        if (const fs::path help = fs::path(VELMORA_GAMEDATA_DEFAULT) / "wolf3d-shareware-1.4" /
+                                  "W3DHELP.EXE";
+            fs::exists(help))
+            Seed(out, "unpack", ReadAll(help));
         for (const char* real : {"wolf3d-shareware-1.4", "sod-demo"}) {
             const fs::path folder = fs::path(VELMORA_GAMEDATA_DEFAULT) / real;
             if (!fs::is_directory(folder))

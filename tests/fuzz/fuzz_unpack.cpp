@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the LZEXE unpacker. The MZ and LZEXE marks are
-// forced so that most inputs reach the packed stream and the relocation
-// tables; an input may only end in LzexeError.
+// Feeds arbitrary bytes to the LZEXE unpacker. Inputs without a mark get the
+// MZ and one of the LZEXE marks, so that most reach the packed stream and the
+// relocation tables; an input may only end in LzexeError.
 #include "data/Lzexe.h"
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> exe(data, data + size);
-    if (exe.size() >= 0x20) {
+    if (exe.size() >= 0x20 && velmora::DetectLzexe(exe) == velmora::LzexeVersion::None) {
         exe[0] = 'M';
         exe[1] = 'Z';
         const char* mark = (exe[0x1C] & 1) != 0 ? "LZ09" : "LZ91";

@@ -128,6 +128,23 @@ TEST_F(InputTest, KeyToCharWithAndWithoutShift) {
         EXPECT_EQ(KeyToChar(c.code), c.shifted) << c.code;
 }
 
+TEST(InputDevices, AFreshStartHasNoKeyDown) {
+    {
+        const test::ScopedDevice device(320, 200);
+        SetDefaultBindings();
+        PushKeyEvent(57, true);
+        PushMouseButton(0, true);
+        PollInput();
+        ASSERT_TRUE(Input().KeyDown[57]);
+        ASSERT_TRUE(Input().ButtonDown[actFire - actRun]);
+    }
+    const test::ScopedDevice device(320, 200);
+    EXPECT_FALSE(Input().KeyDown[57]);
+    EXPECT_FALSE(Input().MouseButtonDown[0]);
+    EXPECT_FALSE(Input().ButtonDown[actFire - actRun]);
+    EXPECT_EQ(Input().KeyBindings[actFire], 57);
+}
+
 TEST(KeyNames, NamesAndLookups) {
     EXPECT_EQ(KeyName(1), "esc");
     EXPECT_EQ(KeyName(10), "9");

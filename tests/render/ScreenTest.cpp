@@ -146,6 +146,15 @@ TEST_F(ScreenTest, FullScreenPictureWithItsOwnPalette) {
     EXPECT_EQ(source_.loads[FixtureSource::FullScreen], 2);
 }
 
+TEST_F(ScreenTest, BothHalvesOfAScreenFollowItsPalette) {
+    DrawFullScreenPicture(FixtureSource::UpperHalf, FixtureSource::RedPalette);
+    EXPECT_EQ(At(10, 10), 0x00FC0000u);
+    EXPECT_EQ(At(10, 390), 0x00FC0000u);
+    DrawFullScreenPicture(FixtureSource::UpperHalf, -1);
+    EXPECT_EQ(At(10, 10), PaletteColour(1));
+    EXPECT_EQ(At(10, 390), PaletteColour(2));
+}
+
 TEST(FadeTables, Arithmetic) {
     EXPECT_EQ(FadeOutValue(200, 0, 0.5f), 100);
     EXPECT_EQ(FadeOutValue(10, 255, 0.3f), 83);  // 10 + Trunc(73.5)

@@ -107,6 +107,18 @@ int EngineHarness::RunPasses(int passes) {
     return run;
 }
 
+bool EngineHarness::RunUntil(const std::function<bool()>& done, int maxPasses) {
+    for (int i = 0; i < maxPasses; ++i) {
+        ++passes_;
+        const bool playing = PlayLoopPass();
+        if (done())
+            return true;
+        if (!playing)
+            return false;
+    }
+    return false;
+}
+
 velmora::World& EngineHarness::World() { return GameWorld(); }
 
 std::vector<std::uint8_t> EngineHarness::ReadPixels() const {

@@ -18,6 +18,7 @@
 #include "world/World.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     // Runs passes of the play loop; stops early (returning the passes run)
     // when the level ends.
     int RunPasses(int passes);
+    // Runs passes until done() holds (checked after each pass), the level
+    // ends or maxPasses ran; true when done() held.
+    bool RunUntil(const std::function<bool()>& done, int maxPasses);
     int Passes() const { return passes_; }
 
     velmora::World& World();

@@ -3,13 +3,13 @@
 // set, and level measurements.
 #pragma once
 
+#include "data/modAudioT.h"
+#include "data/modDataPath.h"
 #include "tonemill/FmChip.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,36 +93,40 @@ inline Samples ReplaySound(tonemill::FmChip& chip, const Bytes& sound, Path path
     return out;
 }
 
-// The chunks of an AUDIOHED / AUDIOT pair (offsets table of u32 values).
-inline std::vector<Bytes> ReadAudioChunks(const std::string& folder, const std::string& ext) {
-    auto readAll = [](const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    };
-    const Bytes head = readAll(folder + "/AUDIOHED." + ext);
-    const Bytes data = readAll(folder + "/AUDIOT." + ext);
-    std::vector<Bytes> chunks;
-    for (std::size_t i = 0; i + 8 <= head.size(); i += 4) {
-        const std::uint32_t from = U16(&head[i]) | (U16(&head[i + 2]) << 16);
-        const std::uint32_t to = U16(&head[i + 4]) | (U16(&head[i + 6]) << 16);
-        if (from > to || to > data.size())
-            break;
-        chunks.emplace_back(data.begin() + from, data.begin() + to);
+// The audio chunks of a data set, read by the game's own chunk reader.
+struct AudioSet {
+    std::vector<Bytes> chunks; // as long as the lengths the reader reports
+    int numSounds = 0;         // sounds in each of the three groups
+    int firstMusicChunk = 0;
+};
+
+inline AudioSet ReadAudioSet(const std::string& folder) {
+    AudioSet set;
+    if (!LoadDataPath(folder, "") || !InitializeAUDIOT())
+        return set;
+    const AudioChunkState& audio = AudioChunks();
+    for (int i = 0; i < audio.AudioChunkCount; ++i) {
+        AudioChunk chunk;
+        if (audio.AudioOffsets[static_cast<std::size_t>(i)] < 0 || !LoadAUDIOTChunk(i, chunk)) {
+            set.chunks.emplace_back();
+            continue;
+        }
+        const auto length = std::min(chunk.Bytes.size(), static_cast<std::size_t>(chunk.Length));
+        set.chunks.emplace_back(chunk.Bytes.begin(),
+                                chunk.Bytes.begin() + static_cast<std::ptrdiff_t>(length));
     }
-    return chunks;
+    set.numSounds = audio.NumSounds;
+    set.firstMusicChunk = audio.FirstMusicChunk;
+    ReleaseAudioT();
+    return set;
 }
 
-// Shareware Wolfenstein 3-D: 87 sounds in three groups, then the songs.
-inline constexpr int kWolfSounds = 87;
-inline constexpr int kWolfAdLibFirst = kWolfSounds;
-inline constexpr int kWolfMusicFirst = 3 * kWolfSounds;
-
-// Songs present in the set (the placeholders hold no commands).
-inline std::vector<Bytes> RealSongs(const std::vector<Bytes>& chunks) {
+// The songs that hold commands (the shareware set keeps empty placeholders).
+inline std::vector<Bytes> RealSongs(const AudioSet& set) {
     std::vector<Bytes> songs;
-    for (std::size_t i = kWolfMusicFirst; i < chunks.size(); ++i)
-        if (chunks[i].size() > 64 && U16(chunks[i].data()) > 64)
-            songs.push_back(chunks[i]);
+    for (std::size_t i = static_cast<std::size_t>(set.firstMusicChunk); i < set.chunks.size(); ++i)
+        if (set.chunks[i].size() > 64 && U16(set.chunks[i].data()) > 64)
+            songs.push_back(set.chunks[i]);
     return songs;
 }
 

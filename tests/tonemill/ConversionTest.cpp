@@ -180,7 +180,7 @@ TEST(ImfConversion, CommandReachingPastTheEndIsNeverPlayed) {
 
 TEST(ImfConversion, RealSongsGiveOnePassOfCalcWAVSize) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
-    const auto songs = test::RealSongs(test::ReadAudioChunks(folder, "WL1"));
+    const auto songs = test::RealSongs(test::ReadAudioSet(folder));
     ASSERT_GE(songs.size(), 8u);
     for (const Bytes& song : songs) {
         ASSERT_EQ(StartConversion(song.data()), 0);

@@ -30,7 +30,7 @@ std::size_t FirstDifference(const Samples& a, const Samples& b) {
 
 TEST(FastRenderer, RealSongsSampleForSample) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
-    const auto songs = test::RealSongs(test::ReadAudioChunks(folder, "WL1"));
+    const auto songs = test::RealSongs(test::ReadAudioSet(folder));
     ASSERT_GE(songs.size(), 8u);
     const int ticks = 45 * 689; // 45 s, past the end of the short songs (looped)
     for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -46,15 +46,15 @@ TEST(FastRenderer, RealSongsSampleForSample) {
 
 TEST(FastRenderer, RealSoundEffectsSampleForSample) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
-    const auto chunks = test::ReadAudioChunks(folder, "WL1");
-    ASSERT_GE(chunks.size(), static_cast<std::size_t>(test::kWolfMusicFirst));
+    const test::AudioSet set = test::ReadAudioSet(folder);
+    ASSERT_EQ(set.numSounds, 87);
     // One chip each, kept from sound to sound as in the game.
     const auto fast = NewChip();
     const auto plain = NewChip();
     int heard = 0;
-    for (int n = test::kWolfAdLibFirst; n < test::kWolfMusicFirst; ++n) {
-        const Bytes& sound = chunks[static_cast<std::size_t>(n)];
-        if (sound.size() < 23)
+    for (int n = set.numSounds; n < 2 * set.numSounds; ++n) {
+        const Bytes& sound = set.chunks[static_cast<std::size_t>(n)];
+        if (sound.size() < 23 || sound.size() < 23 + (test::U16(&sound[0]) | test::U16(&sound[2]) << 16))
             continue;
         const Samples f = test::ReplaySound(*fast, sound, Path::Fast);
         const Samples p = test::ReplaySound(*plain, sound, Path::Plain);

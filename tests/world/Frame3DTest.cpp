@@ -12,7 +12,7 @@ using test::PlacePlayer;
 // Walls 1..5 with textures 2(code-1) north-south and +1 east-west; wall 2
 // animated; the door with leaf textures 100..103 and sides 104, 105.
 class Frame3DTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int code = 1; code <= 5; ++code) {
             WallDef wall;
@@ -114,6 +114,23 @@ TEST_F(Frame3DTest, DoorsSlideIntoTheWallAndShowTheViewersSide) {
     Build();
     ASSERT_NE(leaf(), nullptr);
     EXPECT_EQ(leaf()->Texture, 103) << "seen from the east";
+
+    // Blake Stone doors part in two halves, each showing half the texture.
+    world.gameType = gt_blakestone;
+    world.doors.Doors[1].Position = 32768;
+    Build();
+    std::vector<DrawQuad> halves;
+    for (const DrawQuad& q : state.quads)
+        if (q.shape == DrawQuad::Shape::Wall && q.X1 == 3.5f && q.X2 == 3.5f)
+            halves.push_back(q);
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_NEAR(halves[0].Y1, 2.0f - 0.25f, 1e-4);
+    EXPECT_NEAR(halves[0].Y2, 2.25f, 1e-4);
+    EXPECT_EQ(halves[0].U2, 0.5f);
+    EXPECT_NEAR(halves[1].Y1, 2.75f, 1e-4);
+    EXPECT_NEAR(halves[1].Y2, 3.25f, 1e-4);
+    EXPECT_EQ(halves[1].U1, 0.5f);
+    EXPECT_EQ(halves[1].U2, 1.0f);
 }
 
 TEST_F(Frame3DTest, TheWallBesideADoorShowsTheDoorSideFromTheDoorCell) {

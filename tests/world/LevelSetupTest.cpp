@@ -62,7 +62,7 @@ struct Spawned {
 };
 
 class LevelServices : public RecordingServices {
-public:
+  public:
     bool LoadMap(int mapNumber, LevelMap& map) override {
         ++loads;
         if (mapNumber != 0)
@@ -73,6 +73,10 @@ public:
         map.MapName = "Test";
         return true;
     }
+    void LoadAreaNames(int chunk) override { areaNames = chunk; }
+    void SetLevelFlats(int ceiling, int floor, int, int) override { flats = {ceiling, floor}; }
+    int areaNames = -1;
+    std::pair<int, int> flats{-1, -1};
     bool SpawnActor(World&, SpawnKind kind, int actorClass, int x, int y, int direction) override {
         spawned.push_back({kind, actorClass, x, y, direction});
         return true;
@@ -84,7 +88,7 @@ public:
 };
 
 class LevelSetupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game = SmallDefinition();
         world.definition = &game;
@@ -226,6 +230,25 @@ TEST_F(LevelSetupTest, AMissingMapFailsAndCountersResetOnlyForNewLevels) {
     EXPECT_EQ(world.pushWall.Tics, 0);
     world.player.CurrentMap = 3;
     EXPECT_FALSE(SetupGameLevel(world));
+}
+
+TEST_F(LevelSetupTest, TheMapsSettingsGiveTheFlatsAndAreaNames) {
+    game.Episodes[0].Maps[0].CeilingColor = 12;
+    game.Episodes[0].Maps[0].FloorColor = 34;
+    game.Episodes[0].Maps[0].AreaNames = 140;
+    Plan(Room(), Info({}));
+    ASSERT_TRUE(SetupGameLevel(world));
+    EXPECT_EQ(services.flats, std::make_pair(12, 34));
+    EXPECT_EQ(services.areaNames, 140);
+    // Blake Stone maps carry their flats in plane 1.
+    game.GameType = gt_blakestone;
+    world.gameType = gt_blakestone;
+    auto info = Info({{3, 0xFE00}, {4, 0x0A0B}, {13, 0xFB00}, {14, 0x0102}});
+    Plan(Room(), info);
+    ASSERT_TRUE(SetupGameLevel(world));
+    EXPECT_EQ(services.flats, std::make_pair(0x0A, 0x0B));
+    EXPECT_EQ(game.Episodes[0].Maps[0].CeilingTexture, 1 + 125);
+    EXPECT_EQ(game.Episodes[0].Maps[0].FloorTexture, (0x0102 + 125) & 0xFF);
 }
 
 TEST_F(LevelSetupTest, LockedDoorsNeedTheirKey) {
