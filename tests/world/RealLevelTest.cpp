@@ -1,6 +1,7 @@
 // The world on the first map of the real shareware set, without a device.
 #include "tests/world/RealLevel.h"
 
+#include "render/GridWalk.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,34 @@ TEST_F(FirstMapTest, AreaLinksFollowTheDoors) {
     EXPECT_EQ(world().doors.Doors[n].State, kDoorClosed);
     EXPECT_EQ(world().areas.Links(a, b), 0);
     EXPECT_FALSE(AreaReachable(world(), other));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(DemoFirstMapTest, SetsUpWithThePlayerOnItsStart) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "sod-demo");
+    test::RealLevel level;
+    std::string error;
+    ASSERT_TRUE(level.Open(folder, "SDM.zpk", 0, error)) << error;
+    World& world = level.world;
+    EXPECT_EQ(world.map.MapWidth, 64);
+    EXPECT_GT(world.doors.Count(), 0);
+    EXPECT_GT(world.statics.StaticCount, 0);
+    const Camera& camera = world.player.camera;
+    const int start = world.map.Cell(camera.TileX, camera.TileY);
+    EXPECT_EQ(world.map.Blocker[start], 0);
+    EXPECT_EQ(world.map.PlaneValue(0, start) - kFirstAreaCode, world.player.PlayerArea);
+    // Walls in every direction from the start.
+    GridWalkResult walk;
+    for (int angle = 0; angle < 360; angle += 45) {
+        test::PlacePlayer(world, camera.PosX, camera.PosY, angle);
+        WalkGrid(world.player.camera, world.map, walk);
+        EXPECT_FALSE(walk.Faces.empty()) << angle;
+    }
 }
 
 } // namespace
