@@ -46,52 +46,77 @@ bool ParseCount(const std::string& text, int& value) {
 
 const std::vector<OptionSpec>& Options() {
     static const std::vector<OptionSpec> options = {
-        {"--game", {"NAME"}, "load the game folder NAME from Games/ without the start-up window",
+        {"--game",
+         {"NAME"},
+         "load the game folder NAME from Games/ without the start-up window",
          [](CommandLine& c, const auto& v) { return SetText(c.game, v[0], "--game"); }},
-        {"--script", {"FILE"}, "with the script FILE from Scripts/ (e.g. WL1.zpk)",
+        {"--script",
+         {"FILE"},
+         "with the script FILE from Scripts/ (e.g. WL1.zpk)",
          [](CommandLine& c, const auto& v) { return SetText(c.script, v[0], "--script"); }},
-        {"--resolution", {"WxH"}, "screen size, e.g. 1024x768 (default: the stored one)",
+        {"--resolution",
+         {"WxH"},
+         "screen size, e.g. 1024x768 (default: the stored one)",
          [](CommandLine& c, const auto& v) -> std::string {
              if (!IsResolutionText(v[0]))
                  return "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '" + v[0] + "'";
              c.resolution = v[0];
              return {};
          }},
-        {"--windowed", {}, "play in a window instead of full screen",
+        {"--windowed",
+         {},
+         "play in a window instead of full screen",
          [](CommandLine& c, const auto&) {
              c.windowed = true;
              return std::string();
          }},
-        {"--debug-log", {}, "write Debug.log in the program folder",
+        {"--debug-log",
+         {},
+         "write Debug.log in the program folder",
          [](CommandLine& c, const auto&) {
              c.debugLog = true;
              return std::string();
          }},
-        {"--root", {"DIR"}, "use DIR as the program folder (Games/, Scripts/, Velmora.ini)",
+        {"--root",
+         {"DIR"},
+         "use DIR as the program folder (Games/, Scripts/, Velmora.ini)",
          [](CommandLine& c, const auto& v) { return SetText(c.root, v[0], "--root"); }},
-        {"--screenshot", {"FILE"},
+        {"--screenshot",
+         {"FILE"},
          "save the first complete frame as a PNG, then close (with --game: the game's)",
          [](CommandLine& c, const auto& v) { return SetText(c.screenshot, v[0], "--screenshot"); }},
-        {"--warp", {"EPISODE", "MAP"}, "start a new game at that map (both from 1)",
+        {"--warp",
+         {"EPISODE", "MAP"},
+         "start a new game at that map (both from 1)",
          [](CommandLine& c, const auto& v) -> std::string {
              if (!ParseCount(v[0], c.warpEpisode) || !ParseCount(v[1], c.warpMap))
                  return "--warp wants an episode and a map number from 1, e.g. --warp 1 2";
              return {};
          }},
-        {"--skill", {"N"}, "difficulty of --warp, 1 (easiest) to 4 (default 3)",
+        {"--skill",
+         {"N"},
+         "difficulty of --warp, 1 (easiest) to 4 (default 3)",
          [](CommandLine& c, const auto& v) -> std::string {
              if (!ParseCount(v[0], c.skill) || c.skill > 4)
                  return "--skill wants a number from 1 to 4, not '" + v[0] + "'";
              return {};
          }},
-        {"--check-script", {"FILE"}, "check the script FILE against the data folder --game DIR, then exit",
-         [](CommandLine& c, const auto& v) { return SetText(c.checkScript, v[0], "--check-script"); }},
-        {"--help", {}, "show this help and exit",
+        {"--check-script",
+         {"FILE"},
+         "check the script FILE against the data folder --game DIR, then exit",
+         [](CommandLine& c, const auto& v) {
+             return SetText(c.checkScript, v[0], "--check-script");
+         }},
+        {"--help",
+         {},
+         "show this help and exit",
          [](CommandLine& c, const auto&) {
              c.help = true;
              return std::string();
          }},
-        {"--version", {}, "show the version and exit",
+        {"--version",
+         {},
+         "show the version and exit",
          [](CommandLine& c, const auto&) {
              c.version = true;
              return std::string();

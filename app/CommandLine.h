@@ -32,7 +32,9 @@ struct CommandLine {
     std::string checkScript;
 
     // True when the options ask to load a game without the window.
-    bool LoadsWithoutWindow() const { return checkScript.empty() && (!game.empty() || !script.empty()); }
+    bool LoadsWithoutWindow() const {
+        return checkScript.empty() && (!game.empty() || !script.empty());
+    }
 };
 
 struct CommandLineResult {

@@ -61,14 +61,17 @@ void GameSelectView::Draw() {
     const float line = ImGui::GetFrameHeightWithSpacing();
     const float padding = ImGui::GetStyle().WindowPadding.y * 2;
 
-    if (BeginFrame("Resolution", ImGui::GetTextLineHeightWithSpacing() + ImGui::GetFrameHeight() + padding)) {
+    if (BeginFrame("Resolution",
+                   ImGui::GetTextLineHeightWithSpacing() + ImGui::GetFrameHeight() + padding)) {
         const auto& resolutions = form_.Resolutions();
         const int selected = form_.SelectedResolution();
-        const char* current = selected >= 0 ? resolutions[static_cast<std::size_t>(selected)].c_str() : "";
+        const char* current =
+            selected >= 0 ? resolutions[static_cast<std::size_t>(selected)].c_str() : "";
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.55f);
         if (ImGui::BeginCombo("##cboResolution", current)) {
             for (int i = 0; i < static_cast<int>(resolutions.size()); ++i) {
-                if (ImGui::Selectable(resolutions[static_cast<std::size_t>(i)].c_str(), i == selected))
+                if (ImGui::Selectable(resolutions[static_cast<std::size_t>(i)].c_str(),
+                                      i == selected))
                     form_.SelectResolution(i);
                 Remember("Resolution:" + resolutions[static_cast<std::size_t>(i)]);
             }
@@ -86,8 +89,8 @@ void GameSelectView::Draw() {
     // The lists share what the check box and the button leave.
     const float below = line * 2 + ImGui::GetStyle().ItemSpacing.y * 3;
     const float listsHeight = ImGui::GetContentRegionAvail().y - below;
-    const auto list = [this](const char* caption, float height, const std::vector<std::string>& names,
-                             int selected, bool games) {
+    const auto list = [this](const char* caption, float height,
+                             const std::vector<std::string>& names, int selected, bool games) {
         if (BeginFrame(caption, height)) {
             const ImVec2 size(-1.0f, ImGui::GetContentRegionAvail().y);
             if (ImGui::BeginListBox(games ? "##lstGame" : "##lstScript", size)) {

@@ -27,7 +27,7 @@ struct ControlRect {
 };
 
 class GameSelectView {
-public:
+  public:
     explicit GameSelectView(frmGameSelect& form) : form_(form) {}
     // Draws the controls inside the current ImGui frame.
     void Draw();
@@ -37,7 +37,7 @@ public:
     // "Script:<name>", "DebugLog", "Load". Tests aim their clicks with it.
     const ControlRect* Control(const std::string& name) const;
 
-private:
+  private:
     void Remember(const std::string& name);
     frmGameSelect& form_;
     bool loadClicked_ = false;

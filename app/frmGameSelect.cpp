@@ -22,7 +22,9 @@ std::string Upper(std::string text) {
     return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return Upper(a) == Upper(b);
+}
 
 // Names in the order a case-blind file system lists them, so the first game
 // is the same on every machine.
@@ -60,7 +62,9 @@ std::vector<std::string> ListScripts(const std::string& folder) {
     return names;
 }
 
-std::string Flag(bool ticked) { return ticked ? "1" : "0"; }
+std::string Flag(bool ticked) {
+    return ticked ? "1" : "0";
+}
 
 } // namespace
 
@@ -109,8 +113,8 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     settings_ = std::make_unique<clsINI>();
     settings_->LoadINI(programFolder_ + "/Velmora.ini");
     // 8.
-    const int storedResolution =
-        FindResolution(settings_->ReadString(Section, "Resolution", SelectedText(modes_.names, resolution_)));
+    const int storedResolution = FindResolution(
+        settings_->ReadString(Section, "Resolution", SelectedText(modes_.names, resolution_)));
     if (storedResolution >= 0)
         resolution_ = storedResolution;
     fullScreen_ = settings_->ReadLong(Section, "FullScreen", 1) != 0;
@@ -118,7 +122,8 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     const int storedGame = FindGame(settings_->ReadString(Section, "Game", games_[game_]));
     if (storedGame >= 0)
         SelectGame(storedGame);
-    const int storedScript = FindScript(settings_->ReadString(Section, "Script", scripts_[script_]));
+    const int storedScript =
+        FindScript(settings_->ReadString(Section, "Script", scripts_[script_]));
     if (storedScript >= 0)
         SelectScript(storedScript);
     debugLog_ = settings_->ReadLong(Section, "DebugLog", 0) != 0;
@@ -177,7 +182,7 @@ void frmGameSelect::ApplyGameRule() {
 
 std::string frmGameSelect::DataFileExtension(const std::string& gameFolder) {
     // The files every data set has in some form, most telling first.
-    static const char* const dataFiles[] = {"MAPHEAD",  "GAMEMAPS", "MAPTEMP", "VSWAP",
+    static const char* const dataFiles[] = {"MAPHEAD",  "GAMEMAPS", "MAPTEMP",  "VSWAP",
                                             "GFXTILES", "VGAGRAPH", "EGAGRAPH", "AUDIOT",
                                             "AUDIOHED", "VGAHEAD",  "EGAHEAD"};
     std::vector<std::string> names;
@@ -201,7 +206,9 @@ std::string frmGameSelect::DataFileExtension(const std::string& gameFolder) {
     return {};
 }
 
-void frmGameSelect::UpdateLoadButton() { loadEnabled_ = game_ >= 0 && script_ >= 0; }
+void frmGameSelect::UpdateLoadButton() {
+    loadEnabled_ = game_ >= 0 && script_ >= 0;
+}
 
 int frmGameSelect::FindResolution(const std::string& text) const {
     const auto it = std::find(modes_.names.begin(), modes_.names.end(), text);
@@ -281,7 +288,8 @@ LoadOutcome frmGameSelect::Load(const std::vector<LaunchStep>& steps) {
     return LoadOutcome::Ready;
 }
 
-void frmGameSelect::RunAfterClose(const LoadRequest& request, const std::vector<LaunchStep>& steps) {
+void frmGameSelect::RunAfterClose(const LoadRequest& request,
+                                  const std::vector<LaunchStep>& steps) {
     for (const LaunchStep& step : steps) {
         if (!step.afterStartWindowCloses || step.run == nullptr)
             continue;

@@ -26,7 +26,7 @@ enum class LoadOutcome {
 };
 
 class frmGameSelect {
-public:
+  public:
     explicit frmGameSelect(std::string programFolder);
     ~frmGameSelect();
     frmGameSelect(const frmGameSelect&) = delete;
@@ -78,7 +78,7 @@ public:
     // of one of its data files, or "" when none is there.
     static std::string DataFileExtension(const std::string& gameFolder);
 
-private:
+  private:
     std::string SelectedText(const std::vector<std::string>& list, int index) const;
     void ApplyGameRule();
 

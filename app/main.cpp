@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    const CommandLineResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLineResult parsed =
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "velmora: " << parsed.error << "\nTry 'velmora --help'.\n";
         return 2;

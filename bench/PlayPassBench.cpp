@@ -7,7 +7,6 @@
 #include "world/World.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <memory>
 

@@ -3,7 +3,6 @@
 #include "data/Lzexe.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -5,7 +5,6 @@
 #include "tests/world/RealLevel.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 
 namespace velmora {
@@ -15,9 +14,11 @@ struct Level {
     test::RealLevel level;
     bool ok = false;
     Level() {
-        const std::filesystem::path folder = std::filesystem::path(VELMORA_GAMEDATA_DEFAULT) / "wolf3d-shareware-1.4";
+        const std::filesystem::path folder =
+            std::filesystem::path(VELMORA_GAMEDATA_DEFAULT) / "wolf3d-shareware-1.4";
         std::string error;
-        ok = std::filesystem::is_directory(folder) && level.Open(folder.string(), "WL1.zpk", 0, error);
+        ok = std::filesystem::is_directory(folder) &&
+             level.Open(folder.string(), "WL1.zpk", 0, error);
     }
 };
 

@@ -22,7 +22,7 @@ std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // Sequential reads inside [position, end) of the file; running out is damage.
 class ByteSource {
-public:
+  public:
     ByteSource(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t end,
                const char* what)
         : bytes_(bytes), position_(start), end_(std::min(end, bytes.size())), what_(what) {}
@@ -37,7 +37,7 @@ public:
         return static_cast<std::uint16_t>(low | (Byte() << 8));
     }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t position_;
     std::size_t end_;
@@ -48,7 +48,7 @@ private:
 // soon as the last bit of the current one is taken, before any data byte that
 // follows: the packer interleaves them in exactly that order.
 class FlagBits {
-public:
+  public:
     explicit FlagBits(ByteSource& source) : source_(source), word_(source.Word()) {}
     int Next() {
         const int bit = word_ & 1;
@@ -60,7 +60,7 @@ public:
         return bit;
     }
 
-private:
+  private:
     ByteSource& source_;
     std::uint16_t word_;
     int left_ = 16;
@@ -115,7 +115,8 @@ void AddRelocation(std::vector<DosExecutable::Relocation>& relocations, std::uin
                    std::uint32_t offset) {
     if (relocations.size() >= 0xFFFF)
         throw LzexeError("too many relocations");
-    relocations.push_back({static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(segment)});
+    relocations.push_back(
+        {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(segment)});
 }
 
 // 0.90: for each 64 KiB frame in turn, a count and that many offsets.
@@ -209,8 +210,8 @@ std::vector<std::uint8_t> UnpackLzexe(std::span<const std::uint8_t> exe) {
     ByteSource packed(programFile, headerBytes, stub, "packed image");
     program.image = ExpandImage(packed);
 
-    const std::size_t table = stub + (version == LzexeVersion::V090 ? RelocationsAt090
-                                                                     : RelocationsAt091);
+    const std::size_t table =
+        stub + (version == LzexeVersion::V090 ? RelocationsAt090 : RelocationsAt091);
     ByteSource relocations(programFile, table, declared, "relocation table");
     program.relocations = version == LzexeVersion::V090 ? ReadRelocations090(relocations)
                                                         : ReadRelocations091(relocations);
@@ -220,8 +221,8 @@ std::vector<std::uint8_t> UnpackLzexe(std::span<const std::uint8_t> exe) {
     const std::size_t packedParagraphs = (declared - headerBytes + 15) / 16;
     const std::size_t needed = packedParagraphs + Word(exe, 0x0A);
     const std::size_t unpackedParagraphs = (program.image.size() + 15) / 16;
-    program.minAlloc = static_cast<std::uint16_t>(
-        std::min<std::size_t>(needed > unpackedParagraphs ? needed - unpackedParagraphs : 0, 0xFFFF));
+    program.minAlloc = static_cast<std::uint16_t>(std::min<std::size_t>(
+        needed > unpackedParagraphs ? needed - unpackedParagraphs : 0, 0xFFFF));
     program.maxAlloc = std::max(Word(exe, 0x0C), program.minAlloc);
     std::vector<std::uint8_t> out = WriteDosExecutable(program);
     out.insert(out.end(), exe.begin() + static_cast<std::ptrdiff_t>(declared), exe.end());

@@ -21,7 +21,7 @@ enum class LzexeVersion { None, V090, V091 };
 
 // Damaged or unsupported packed data; the text says what is wrong.
 class LzexeError : public std::runtime_error {
-public:
+  public:
     explicit LzexeError(const std::string& text) : std::runtime_error(text) {}
 };
 

@@ -80,6 +80,7 @@ const std::string Tile16MsWarning =
 const std::vector<UnpackSetting>& UnpackSettings() {
     // Offsets count from the start of the unpacked executable: MZ header with
     // its relocation table, then the load image.
+    // clang-format off
     static const std::vector<UnpackSetting> settings = {
         {"Catacomb 3D - v1.00", {"CAT3D.EXE"}, 191536, "", "",
          {{"AUDIODCT.C3D", 0x24064, 1024}, {"AUDIOHED.C3D", 0x1BE60, 368},
@@ -157,6 +158,7 @@ const std::vector<UnpackSetting>& UnpackSettings() {
           {"EGADICT.DAV", 0x2C39C, 1024}, {"EGAHEAD.DAV", 0x22780, 0x1E74},
           {"MAPHEAD.DAV", 0x24600, 402}}},
     };
+    // clang-format on
     return settings;
 }
 
@@ -195,7 +197,8 @@ void ExtractData(const std::string& out, std::int64_t offset, std::int64_t lengt
         return;
     const auto size = static_cast<std::int64_t>(exe.size());
     if (offset < 0 || offset > size || length > size - offset)
-        QuitWithMessage("ExtractData: Input past end of file (" + FileNameFromPath(out, true) + ")");
+        QuitWithMessage("ExtractData: Input past end of file (" + FileNameFromPath(out, true) +
+                        ")");
     const std::string writeError =
         WriteWholeFile(out, exe.data() + offset, static_cast<std::size_t>(length));
     if (!writeError.empty())

@@ -9,9 +9,8 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <vector>
-
 #include <stb_image_write.h>
+#include <vector>
 
 namespace velmora {
 
@@ -132,9 +131,13 @@ bool ImGuiHost::PollEvents() {
     return s.closeRequested;
 }
 
-bool ImGuiHost::CloseRequested() const { return state_->closeRequested; }
+bool ImGuiHost::CloseRequested() const {
+    return state_->closeRequested;
+}
 
-void ImGuiHost::RequestClose() { state_->closeRequested = true; }
+void ImGuiHost::RequestClose() {
+    state_->closeRequested = true;
+}
 
 void ImGuiHost::BeginFrame() {
     state_->MakeCurrent();
@@ -162,7 +165,8 @@ bool ImGuiHost::SaveScreenshot(const std::string& path) const {
     SDL_GL_GetDrawableSize(state_->window.get(), &w, &h);
     if (w <= 0 || h <= 0)
         return false;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                      4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -174,13 +178,19 @@ bool ImGuiHost::SaveScreenshot(const std::string& path) const {
     return stbi_write_png(path.c_str(), w, h, 4, pixels.data(), stride) != 0;
 }
 
-void ImGuiHost::Present() { SDL_GL_SwapWindow(state_->window.get()); }
+void ImGuiHost::Present() {
+    SDL_GL_SwapWindow(state_->window.get());
+}
 
 void ImGuiHost::SetInputHook(std::function<void(ImGuiIO&)> hook) {
     state_->inputHook = std::move(hook);
 }
 
-int ImGuiHost::Width() const { return state_->width; }
-int ImGuiHost::Height() const { return state_->height; }
+int ImGuiHost::Width() const {
+    return state_->width;
+}
+int ImGuiHost::Height() const {
+    return state_->height;
+}
 
 } // namespace velmora

@@ -12,7 +12,7 @@ struct ImGuiIO;
 namespace velmora {
 
 class ImGuiHost {
-public:
+  public:
     // Opens a fixed-size window centred on the screen. A window or context
     // that cannot be made stops the program with the reason.
     ImGuiHost(const std::string& title, int width, int height);
@@ -42,7 +42,7 @@ public:
     int Width() const;
     int Height() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

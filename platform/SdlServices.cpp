@@ -17,7 +17,8 @@ namespace velmora {
 namespace {
 
 bool IsBlindDriver(const char* name) {
-    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+    return name != nullptr &&
+           (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
 bool HasDisplay() {
@@ -57,7 +58,9 @@ void SdlMessageBox::ShowMessage(const std::string& title, const std::string& tex
         SDL_ShowSimpleMessageBox(SdlBoxFlags(icon), title.c_str(), text.c_str(), nullptr);
 }
 
-XdgFolderOpener::~XdgFolderOpener() { ReapFinished(); }
+XdgFolderOpener::~XdgFolderOpener() {
+    ReapFinished();
+}
 
 void XdgFolderOpener::ReapFinished() {
     for (auto it = children_.begin(); it != children_.end();) {
@@ -93,8 +96,7 @@ void XdgFolderOpener::OpenFolder(const std::string& path) {
     children_.push_back(child);
 }
 
-ScopedSdlServices::ScopedSdlServices()
-    : scope_(PlatformServices{nullptr, &box_, &folders_}) {}
+ScopedSdlServices::ScopedSdlServices() : scope_(PlatformServices{nullptr, &box_, &folders_}) {}
 
 SdlVideo::SdlVideo() {
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -17,7 +17,7 @@ bool IsHeadless();
 
 // A box on the desktop and the same text on standard error.
 class SdlMessageBox final : public MessageBoxService {
-public:
+  public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
 };
 
@@ -25,14 +25,14 @@ public:
 // without a shell and never waited for (a hung browser must not hang us).
 // Failures are logged, not fatal.
 class XdgFolderOpener final : public FolderOpener {
-public:
+  public:
     XdgFolderOpener() = default;
     ~XdgFolderOpener() override;
     XdgFolderOpener(const XdgFolderOpener&) = delete;
     XdgFolderOpener& operator=(const XdgFolderOpener&) = delete;
     void OpenFolder(const std::string& path) override;
 
-private:
+  private:
     void ReapFinished();
     std::vector<pid_t> children_;
 };
@@ -40,10 +40,10 @@ private:
 // Installs the SDL message box and the xdg-open folder opener for a scope
 // (the program's run); the clock stays the system clock.
 class ScopedSdlServices {
-public:
+  public:
     ScopedSdlServices();
 
-private:
+  private:
     SdlMessageBox box_;
     XdgFolderOpener folders_;
     ScopedServices scope_;
@@ -52,7 +52,7 @@ private:
 // Holds SDL's video subsystem for a scope. SDL counts the holds, so nested
 // holders are cheap and the last one shuts video down.
 class SdlVideo {
-public:
+  public:
     SdlVideo();
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;
@@ -61,7 +61,7 @@ public:
     // SDL's reason when the subsystem did not start.
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     bool ok_ = false;
     std::string error_;
 };

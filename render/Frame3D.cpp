@@ -27,12 +27,14 @@ int FrameTexture(const WallDef& wall, int side) {
     const auto& frames = side == 1 ? wall.NorthSouthFrames : wall.EastWestFrames;
     if (frames.empty())
         return -1;
-    const int frame = wall.CurrentFrame >= 0 && wall.CurrentFrame < static_cast<int>(frames.size()) ? wall.CurrentFrame : 0;
+    const int frame = wall.CurrentFrame >= 0 && wall.CurrentFrame < static_cast<int>(frames.size())
+                          ? wall.CurrentFrame
+                          : 0;
     return frames[frame];
 }
 
-void AddWall(Draw3DState& state, int texture, float x1, float y1, float x2, float y2, float u1 = 0.0f,
-             float u2 = 1.0f) {
+void AddWall(Draw3DState& state, int texture, float x1, float y1, float x2, float y2,
+             float u1 = 0.0f, float u2 = 1.0f) {
     DrawQuad quad;
     quad.U1 = u1;
     quad.U2 = u2;
@@ -67,10 +69,12 @@ void AddDoorQuads(World& world, Draw3DState& state, int n) {
         // Two half-leaves slide apart.
         if (door.Vertical) {
             AddWall(state, texture, x + 0.5f, y - p / 2, x + 0.5f, y - p / 2 + 0.5f, 0.0f, 0.5f);
-            AddWall(state, texture, x + 0.5f, y + 0.5f + p / 2, x + 0.5f, y + 1.0f + p / 2, 0.5f, 1.0f);
+            AddWall(state, texture, x + 0.5f, y + 0.5f + p / 2, x + 0.5f, y + 1.0f + p / 2, 0.5f,
+                    1.0f);
         } else {
             AddWall(state, texture, x - p / 2, y + 0.5f, x - p / 2 + 0.5f, y + 0.5f, 0.0f, 0.5f);
-            AddWall(state, texture, x + 0.5f + p / 2, y + 0.5f, x + 1.0f + p / 2, y + 0.5f, 0.5f, 1.0f);
+            AddWall(state, texture, x + 0.5f + p / 2, y + 0.5f, x + 1.0f + p / 2, y + 0.5f, 0.5f,
+                    1.0f);
         }
         return;
     }
@@ -83,8 +87,10 @@ void AddDoorQuads(World& world, Draw3DState& state, int n) {
 void AddPushWallQuads(World& world, Draw3DState& state, int texture) {
     const PushWallState& wall = world.pushWall;
     const float shift = static_cast<float>(wall.Amount) / 64.0f;
-    const float X = static_cast<float>(wall.X) + static_cast<float>(PushStepX(wall.Direction)) * shift;
-    const float Y = static_cast<float>(wall.Y) + static_cast<float>(PushStepY(wall.Direction)) * shift;
+    const float X =
+        static_cast<float>(wall.X) + static_cast<float>(PushStepX(wall.Direction)) * shift;
+    const float Y =
+        static_cast<float>(wall.Y) + static_cast<float>(PushStepY(wall.Direction)) * shift;
     AddWall(state, texture + 1, X, Y, X, Y + 1.0f);
     AddWall(state, texture + 1, X + 1.0f, Y + 1.0f, X + 1.0f, Y);
     AddWall(state, texture, X + 1.0f, Y, X, Y);
@@ -123,7 +129,8 @@ void AddStatics(World& world, Draw3DState& state) {
             !map.SeenTiles[map.Cell(object.CellX, object.CellY)])
             continue;
         int sprite = object.Sprite;
-        if (game && object.ObjectIndex >= 0 && object.ObjectIndex < static_cast<int>(game->ObjectDefs.size())) {
+        if (game && object.ObjectIndex >= 0 &&
+            object.ObjectIndex < static_cast<int>(game->ObjectDefs.size())) {
             const ObjectDef& def = game->ObjectDefs[object.ObjectIndex];
             if (def.FrameCount > 0 && def.AnimationSpeed > 0)
                 sprite += (state.FrameCounter / def.AnimationSpeed) % def.FrameCount;
@@ -144,7 +151,8 @@ int OverlayTexture(World& world, const Draw3DOptions& options) {
     const Player& player = world.player;
     if (world.counters.VictoryActive) {
         const int deathCam = game->PictureRoles[pt_deathcam];
-        if (deathCam >= 0 && player.PlayerState == kPlayerDeathCam && options.tickCount % 1000 < 500)
+        if (deathCam >= 0 && player.PlayerState == kPlayerDeathCam &&
+            options.tickCount % 1000 < 500)
             return deathCam;
         return -1;
     }
@@ -168,7 +176,8 @@ void AnimateWalls(World& world, int frameMs) {
             wall.ElapsedTime -= frameTime;
             wall.CurrentFrame += 1;
         }
-        const int frames = static_cast<int>(std::min(wall.NorthSouthFrames.size(), wall.EastWestFrames.size()));
+        const int frames =
+            static_cast<int>(std::min(wall.NorthSouthFrames.size(), wall.EastWestFrames.size()));
         if (wall.CurrentFrame >= frames) {
             if (wall.Code == kExplosionWallCode && wall.Key == 1) {
                 LevelMap& map = world.map;
@@ -192,7 +201,8 @@ int WallFaceTexture(World& world, Draw3DState& state, const WallFace& face) {
         const int def = world.doors.Doors[face.DoorSideOf].Definition;
         if (def < 0 || def >= static_cast<int>(game->DoorDefs.size()))
             return -1;
-        return face.Side == 1 ? game->DoorDefs[def].SideNorthSouth : game->DoorDefs[def].SideEastWest;
+        return face.Side == 1 ? game->DoorDefs[def].SideNorthSouth
+                              : game->DoorDefs[def].SideEastWest;
     }
     const LevelMap& map = world.map;
     const int cell = map.Cell(face.CellX, face.CellY);

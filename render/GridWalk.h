@@ -29,7 +29,7 @@ struct WallFace {
 };
 
 struct GridWalkResult {
-    std::vector<WallFace> Faces;  // in drawing order, consecutive repeats merged
+    std::vector<WallFace> Faces;     // in drawing order, consecutive repeats merged
     std::vector<std::int32_t> Doors; // door numbers in first-seen order
     std::int32_t PushWallCode = 0;   // TileCode of a moving push-wall cell seen, 0 none
     void Clear() {

@@ -1,6 +1,7 @@
 #include "render/modDraw3D.h"
 
 #include "platform/modDirectX.h"
+#include "platform/modSurfaces.h"
 
 #include <algorithm>
 
@@ -15,9 +16,10 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
     BuildFrame(world, state, options);
 
     const Camera& c = world.player.camera;
-    SetViewMatrix(MatrixLookAtLH({c.PosX, 0.5f, -c.PosY},
-                                 {c.PosX + c.DirX * kLookDistance, 0.5f, -(c.PosY + c.DirY * kLookDistance)},
-                                 {0.0f, 1.0f, 0.0f}));
+    SetViewMatrix(
+        MatrixLookAtLH({c.PosX, 0.5f, -c.PosY},
+                       {c.PosX + c.DirX * kLookDistance, 0.5f, -(c.PosY + c.DirY * kLookDistance)},
+                       {0.0f, 1.0f, 0.0f}));
     // One run per texture: the device draws each run in one call.
     std::stable_sort(state.quads.begin(), state.quads.end(),
                      [](const DrawQuad& a, const DrawQuad& b) { return a.Texture < b.Texture; });
@@ -38,7 +40,10 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
         }
         DrawWorldQuad(quad.Texture);
     }
-    if (state.overlay >= 0 && state.overlay < textureCount)
+    // EGA data sets draw the hand as a picture standing on the status bar.
+    if (state.overlay >= 0 && world.egaDataSet)
+        DrawOverlayPicture(state.overlay, ViewPort3D().Y + ViewPort3D().Height);
+    else if (state.overlay >= 0 && state.overlay < textureCount)
         DrawOverlay(state.overlay);
     state.FrameCounter += 1;
     if (options.afterScene)

@@ -56,7 +56,7 @@ struct Draw3DOptions {
     int frameMs = 0;
     std::int32_t tickCount = 0; // system ticks, for the death-cam blink
     std::string fpsText;
-    bool present = true; // false while the screen is faded out
+    bool present = true;                     // false while the screen is faded out
     std::array<int, 2> flatTextures{-1, -1}; // ceiling, floor
     // Runs after the 3D scene, before the frame text (status-bar copies).
     std::function<void()> afterScene;

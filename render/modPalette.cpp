@@ -12,10 +12,9 @@ namespace {
 
 // The 16 EGA colours, 8-bit, that open every built-in palette.
 constexpr std::uint8_t EgaColours[16][3] = {
-    {0, 0, 0},     {0, 0, 168},    {0, 168, 0},    {0, 168, 168},
-    {168, 0, 0},   {168, 0, 168},  {168, 84, 0},   {168, 168, 168},
-    {84, 84, 84},  {84, 84, 252},  {84, 252, 84},  {84, 252, 252},
-    {252, 84, 84}, {252, 84, 252}, {252, 252, 84}, {252, 252, 252},
+    {0, 0, 0},     {0, 0, 168},     {0, 168, 0},    {0, 168, 168},   {168, 0, 0},   {168, 0, 168},
+    {168, 84, 0},  {168, 168, 168}, {84, 84, 84},   {84, 84, 252},   {84, 252, 84}, {84, 252, 252},
+    {252, 84, 84}, {252, 84, 252},  {252, 252, 84}, {252, 252, 252},
 };
 
 // Entries 16-255 of the standard VGA palette of these games, 6-bit red, green,
@@ -214,9 +213,17 @@ std::uint32_t PaletteColour(int index) {
            (static_cast<std::uint32_t>(entry.green) << 8) | entry.blue;
 }
 
-const PaletteTable& CurrentPalette() { return State().palette; }
-int CurrentPaletteChunk() { return State().currentChunk; }
-std::uint32_t SpriteColourKey() { return State().spriteColourKey; }
-int TransparentIndex() { return State().transparentIndex; }
+const PaletteTable& CurrentPalette() {
+    return State().palette;
+}
+int CurrentPaletteChunk() {
+    return State().currentChunk;
+}
+std::uint32_t SpriteColourKey() {
+    return State().spriteColourKey;
+}
+int TransparentIndex() {
+    return State().transparentIndex;
+}
 
 } // namespace velmora

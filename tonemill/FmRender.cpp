@@ -37,7 +37,12 @@ constexpr std::uint8_t kStillSelect = 14 * 8;
 // (6144) can make, so that no lookup needs a test.
 std::int16_t FastLevel[2 * kLevelTableSize + 1];
 std::uint16_t FastWave[4 * kWaveformLength];
+// The noise register eight shifts on: (r >> 8) ^ NoiseEightShifts[r & 0xFF].
+// The feedback of those shifts depends on the low eight bits alone.
+std::uint32_t NoiseEightShifts[256];
 bool fastTablesBuilt = false;
+
+std::uint32_t ShiftNoise(std::uint32_t r) { return (r >> 1) ^ ((0u - (r & 1)) & (0x800302u >> 1)); }
 
 void BuildFastTables() {
     for (int i = 0; i < kLevelTableSize; ++i)
@@ -46,6 +51,12 @@ void BuildFastTables() {
         FastLevel[i] = 0;
     for (int i = 0; i < 4 * kWaveformLength; ++i)
         FastWave[i] = static_cast<std::uint16_t>(WaveformTable[i]);
+    for (std::uint32_t low = 0; low < 256; ++low) {
+        std::uint32_t r = low;
+        for (int k = 0; k < 8; ++k)
+            r = ShiftNoise(r);
+        NoiseEightShifts[low] = r;
+    }
     fastTablesBuilt = true;
 }
 
@@ -377,7 +388,7 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
         if (leveled[c])
             tremolo = tremolo || (ch.op[0].lv_amMask | ch.op[1].lv_amMask) != 0;
     }
-    RhythmSection drums{};
+    RhythmSection drums; // filled only in rhythm mode
     if (rhythm)
         LoadRhythm(drums, chip);
 
@@ -408,9 +419,6 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     }
     // The noise register shifts once per whole 65536 of its accumulator; the
     // drums hear its low bit at each sample.
-    const auto shiftNoise = [](std::uint32_t r) {
-        return (r >> 1) ^ ((0u - (r & 1)) & (0x800302u >> 1));
-    };
     std::uint8_t noiseBit[kChunk];
     std::uint32_t noiseRegister = chip.noiseRegister;
     if (rhythm) {
@@ -418,14 +426,17 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
             noiseBit[s] = static_cast<std::uint8_t>(noiseRegister & 1);
             chip.noiseAccumulator += chip.noiseStep;
             for (std::uint32_t k = chip.noiseAccumulator >> 16; k != 0; --k)
-                noiseRegister = shiftNoise(noiseRegister);
+                noiseRegister = ShiftNoise(noiseRegister);
             chip.noiseAccumulator &= 0xFFFF;
         }
     } else {
         const std::uint64_t noise = chip.noiseAccumulator + samples * chip.noiseStep;
         chip.noiseAccumulator = static_cast<std::uint32_t>(noise & 0xFFFF);
-        for (std::uint64_t k = noise >> 16; k != 0; --k)
-            noiseRegister = shiftNoise(noiseRegister);
+        std::uint64_t k = noise >> 16;
+        for (; k >= 8; k -= 8)
+            noiseRegister = (noiseRegister >> 8) ^ NoiseEightShifts[noiseRegister & 0xFF];
+        for (; k != 0; --k)
+            noiseRegister = ShiftNoise(noiseRegister);
     }
     chip.noiseRegister = noiseRegister;
 

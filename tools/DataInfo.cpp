@@ -13,7 +13,9 @@ namespace velmora {
 
 namespace {
 
-std::string HashPixels(const std::vector<std::uint8_t>& pixels) { return Sha256Hex(pixels); }
+std::string HashPixels(const std::vector<std::uint8_t>& pixels) {
+    return Sha256Hex(pixels);
+}
 
 // A plane as the game files hold it: little-endian 16-bit words.
 std::string HashPlane(const std::vector<std::int32_t>& plane) {
@@ -57,11 +59,16 @@ Json MapsJson() {
 Json PagesJson() {
     if (DataPath().EgaDataSet) {
         // No page file: walls and sprites are graphics chunks.
-        return Json::Object{{"page_count", 0},         {"first_sprite_page", nullptr},
-                            {"first_sound_page", nullptr}, {"wall_size", nullptr},
-                            {"wall_page_count", 0},    {"sprite_page_count", 0},
-                            {"digitised_sound_count", 0}, {"wall0_sha256", nullptr},
-                            {"sprite0_sha256", nullptr}, {"sound0_length", nullptr}};
+        return Json::Object{{"page_count", 0},
+                            {"first_sprite_page", nullptr},
+                            {"first_sound_page", nullptr},
+                            {"wall_size", nullptr},
+                            {"wall_page_count", 0},
+                            {"sprite_page_count", 0},
+                            {"digitised_sound_count", 0},
+                            {"wall0_sha256", nullptr},
+                            {"sprite0_sha256", nullptr},
+                            {"sound0_length", nullptr}};
     }
     const PageFileState& pages = PageFile();
     Json wall0 = nullptr;
@@ -93,8 +100,7 @@ Json AudioJson() {
     Json priority = nullptr;
     if (audio.NumSounds > 0) {
         AudioChunk chunk;
-        if (LoadAUDIOTChunk(audio.NumSounds, chunk) && chunk.Length >= 6 &&
-            chunk.Bytes.size() >= 6)
+        if (LoadAUDIOTChunk(audio.NumSounds, chunk) && chunk.Length >= 6 && chunk.Bytes.size() >= 6)
             priority = static_cast<int>(chunk.Bytes[4] | (chunk.Bytes[5] << 8));
     }
     return Json::Object{{"chunk_count", audio.AudioChunkCount},
@@ -160,8 +166,8 @@ std::string DataSetInfoText() {
         text << "Page file: " << pages.PageCount << " pages: " << pages.WallPageCount
              << " walls of " << pages.WallSize << " x " << pages.WallSize << ", "
              << pages.SpritePageCount << " sprites from page " << pages.FirstSpritePage
-             << ", sounds from page " << pages.FirstSoundPage << " ("
-             << pages.DigitisedSoundCount << " digitised sounds)\n";
+             << ", sounds from page " << pages.FirstSoundPage << " (" << pages.DigitisedSoundCount
+             << " digitised sounds)\n";
     } else {
         text << "Page file: none (walls and sprites are graphics chunks)\n";
     }

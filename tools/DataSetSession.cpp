@@ -49,7 +49,9 @@ DataSetSession::DataSetSession(const std::string& folder) : previousTempFolder_(
     }
 }
 
-DataSetSession::~DataSetSession() { Close(); }
+DataSetSession::~DataSetSession() {
+    Close();
+}
 
 void DataSetSession::Close() {
     ReleasePageFile();

@@ -9,7 +9,7 @@
 namespace velmora {
 
 class DataSetSession {
-public:
+  public:
     // Throws std::runtime_error (or QuitRequest from a reader) when the set
     // cannot be loaded.
     explicit DataSetSession(const std::string& folder);
@@ -17,7 +17,7 @@ public:
     DataSetSession(const DataSetSession&) = delete;
     DataSetSession& operator=(const DataSetSession&) = delete;
 
-private:
+  private:
     void Close();
     std::string previousTempFolder_;
     std::string tempFolder_;

@@ -11,7 +11,7 @@
 namespace velmora {
 
 class Json {
-public:
+  public:
     using Array = std::vector<Json>;
     using Object = std::vector<std::pair<std::string, Json>>;
 
@@ -28,7 +28,7 @@ public:
     // Compact text, one line.
     std::string Text() const;
 
-private:
+  private:
     std::variant<std::nullptr_t, bool, std::int64_t, std::string, Array, Object> value_;
 };
 

@@ -18,7 +18,7 @@ constexpr std::size_t SegmentMarkEvery = 0x4000;
 // Flag words are reserved in the output where the unpacker will fetch them:
 // at the start, and right after the last bit of the previous word was used.
 class PackedStream {
-public:
+  public:
     PackedStream() { Reserve(); }
     void Bit(int bit) {
         word_ = static_cast<std::uint16_t>(word_ | (bit << count_));
@@ -33,7 +33,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     void Reserve() {
         flagAt_ = out_.size();
         out_.push_back(0);
@@ -112,7 +112,8 @@ std::vector<std::uint8_t> PackImage(const std::vector<std::uint8_t>& image) {
         if (bestLength < 3 && limit >= 2) {
             // Two-byte matches only pay off in the short form.
             for (std::size_t distance = 1; distance <= std::min<std::size_t>(256, at); ++distance)
-                if (image[at - distance] == image[at] && image[at - distance + 1] == image[at + 1]) {
+                if (image[at - distance] == image[at] &&
+                    image[at - distance + 1] == image[at + 1]) {
                     bestLength = 2;
                     bestDistance = distance;
                     break;
@@ -158,7 +159,8 @@ void AppendWord(std::vector<std::uint8_t>& out, std::size_t value) {
 std::vector<std::uint32_t> SortedAddresses(const DosExecutable& program) {
     std::vector<std::uint32_t> addresses;
     for (const DosExecutable::Relocation& relocation : program.relocations)
-        addresses.push_back(static_cast<std::uint32_t>(relocation.segment) * 16 + relocation.offset);
+        addresses.push_back(static_cast<std::uint32_t>(relocation.segment) * 16 +
+                            relocation.offset);
     std::sort(addresses.begin(), addresses.end());
     return addresses;
 }

@@ -8,7 +8,8 @@ namespace velmora {
 
 namespace {
 // The built-in amounts, for worlds built without a definition.
-constexpr std::array<int, AmountCount> kDefaultAmounts = {100, 100, 8, 99, 0, 8, 0, 8, 0, 8, 3, 9, 40000, 10};
+constexpr std::array<int, AmountCount> kDefaultAmounts = {100, 100, 8, 99, 0, 8,     0,
+                                                          8,   0,   8, 3,  9, 40000, 10};
 } // namespace
 
 int Amount(const World& world, int index) {

@@ -11,7 +11,6 @@ namespace velmora {
 
 struct World;
 
-
 int Amount(const World& world, int index);
 int DoorLock(const World& world, int definition);
 void ObjectSpriteAndClass(const World& world, int objectIndex, int& sprite, int& objectClass);

@@ -3,6 +3,7 @@
 // status bar, actors, pick-ups) that other subsystems provide.
 #pragma once
 
+#include "script/GameDefinition.h"
 #include "world/modAreas.h"
 #include "world/modDoors.h"
 #include "world/modMap.h"
@@ -10,19 +11,32 @@
 #include "world/modPushWall.h"
 #include "world/modStaticObjects.h"
 
-#include "script/GameDefinition.h"
-
 namespace velmora {
 
 // Status-bar items the world asks to redraw.
-enum class StatusItem { Face, Health, Lives, Score, Keys, Weapon, Ammo, Gems, Scrolls, Bolts, Nukes, Potions, Compass, TimeStop, All };
-
+enum class StatusItem {
+    Face,
+    Health,
+    Lives,
+    Score,
+    Keys,
+    Weapon,
+    Ammo,
+    Gems,
+    Scrolls,
+    Bolts,
+    Nukes,
+    Potions,
+    Compass,
+    TimeStop,
+    All
+};
 
 // Everything the world calls that lives in other subsystems. Each default
 // does nothing, so the world runs alone in tests and before those
 // subsystems exist.
 class WorldServices {
-public:
+  public:
     virtual ~WorldServices() = default;
     // Sound effects by role.
     virtual void PlaySound(int role) {}
@@ -60,14 +74,16 @@ public:
     virtual void StopAllSounds() {}
     virtual void ShowStartText(int textChunk) {}
     // The ceiling and floor colours (palette indices) and textures (-1 none).
-    virtual void SetLevelFlats(int ceilingColour, int floorColour, int ceilingTexture, int floorTexture) {}
+    virtual void SetLevelFlats(int ceilingColour, int floorColour, int ceilingTexture,
+                               int floorTexture) {}
     virtual void LoadAreaNames(int chunk) {}
     virtual void ShowEnteringScreen(World& world) {}
     virtual void DrawAllStatus() {}
     // Places an actor of a class found in the info plane; false when no
     // actor engine is installed.
     enum class SpawnKind { Stand, Patrol, Dead };
-    virtual bool SpawnActor(World& world, SpawnKind kind, int actorClass, int x, int y, int direction) {
+    virtual bool SpawnActor(World& world, SpawnKind kind, int actorClass, int x, int y,
+                            int direction) {
         return false;
     }
 };

@@ -8,9 +8,13 @@ namespace {
 constexpr int kNormalGame = 0;
 }
 
-bool IsValidArea(int area) { return area >= 0 && area < kAreaCount; }
+bool IsValidArea(int area) {
+    return area >= 0 && area < kAreaCount;
+}
 
-bool AreasUsed(const World& world) { return world.gameType == kNormalGame; }
+bool AreasUsed(const World& world) {
+    return world.gameType == kNormalGame;
+}
 
 bool AreaReachable(const World& world, int area) {
     if (!AreasUsed(world))

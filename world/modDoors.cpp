@@ -9,7 +9,9 @@ namespace velmora {
 
 namespace {
 
-int Floor(float v) { return static_cast<int>(std::floor(v)); }
+int Floor(float v) {
+    return static_cast<int>(std::floor(v));
+}
 
 // The plane-0 values on the two sides of a door's leaf, first side first;
 // a side without an area code takes the other side's.
@@ -56,7 +58,9 @@ bool ActorReachesDoor(const World& world, const Door& door, int cellX, int cellY
 
 } // namespace
 
-void InitDoors(World& world) { world.doors.Doors.assign(1, Door{}); }
+void InitDoors(World& world) {
+    world.doors.Doors.assign(1, Door{});
+}
 
 void AddDoor(World& world, int cell, bool vertical, int definition) {
     LevelMap& map = world.map;

@@ -9,12 +9,17 @@ namespace velmora {
 
 struct World;
 
-enum DoorStateValue : std::int32_t { kDoorOpen = 0, kDoorClosed = 1, kDoorOpening = 2, kDoorClosing = 3 };
+enum DoorStateValue : std::int32_t {
+    kDoorOpen = 0,
+    kDoorClosed = 1,
+    kDoorOpening = 2,
+    kDoorClosing = 3
+};
 
 constexpr int kDoorFullyOpen = 65535;
-constexpr int kDoorSpeed = 64;          // position units per millisecond
-constexpr int kDoorOpenTimeMs = 4286;   // 300 tics
-constexpr float kHalfSize = 0.34375f;   // player's and actors' half size in cells
+constexpr int kDoorSpeed = 64;        // position units per millisecond
+constexpr int kDoorOpenTimeMs = 4286; // 300 tics
+constexpr float kHalfSize = 0.34375f; // player's and actors' half size in cells
 
 struct Door {
     int X = 0;

@@ -37,7 +37,9 @@ void LevelMap::ResetGrids(int width, int height) {
     SeenTiles.assign(cells, 0);
 }
 
-int InfoPlaneIndex(bool egaDataSet) { return egaDataSet ? 2 : 1; }
+int InfoPlaneIndex(bool egaDataSet) {
+    return egaDataSet ? 2 : 1;
+}
 
 } // namespace velmora
 
@@ -49,7 +51,9 @@ constexpr int kBlakeTextureMarker = 0xFB00;
 constexpr int kBlakeColourMarker = 0xFE00;
 
 // Classes with a spawn code 0 have none for that use.
-bool InRange(int v, int first, int count) { return first > 0 && v >= first && v < first + count; }
+bool InRange(int v, int first, int count) {
+    return first > 0 && v >= first && v < first + count;
+}
 
 // Tries the actor classes on info-plane value v; true when one claims it.
 bool ScanActor(World& world, int v, int x, int y, int& skipped) {
@@ -160,7 +164,8 @@ void ScanInfoPlane(World& world) {
         }
     }
     if (skipped > 0)
-        WriteDebugLog("ScanInfoPlane: " + std::to_string(skipped) + " actors skipped: no actor engine is installed");
+        WriteDebugLog("ScanInfoPlane: " + std::to_string(skipped) +
+                      " actors skipped: no actor engine is installed");
 }
 
 void SetupAmbushTiles(World& world) {
@@ -171,7 +176,8 @@ void SetupAmbushTiles(World& world) {
             if (map.PlaneValue(0, cell) != kAmbushCode)
                 continue;
             map.TileCode[cell] = 0;
-            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}, std::pair{-1, 0}}) {
+            for (const auto& [dx, dy] :
+                 {std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}, std::pair{-1, 0}}) {
                 const int v = map.Plane0At(x + dx, y + dy);
                 if (v >= kFirstAreaCode) {
                     map.SetPlaneValue(0, cell, v);
@@ -196,14 +202,16 @@ bool SetupGameLevel(World& world) {
     if (world.definition && world.player.CurrentEpisode >= 0 &&
         world.player.CurrentEpisode < static_cast<int>(world.definition->Episodes.size()))
         firstMap = world.definition->Episodes[world.player.CurrentEpisode].FirstMap;
-    if (!services.LoadMap(firstMap + world.player.CurrentMap, world.map) || world.map.MapPlanes.empty()) {
+    if (!services.LoadMap(firstMap + world.player.CurrentMap, world.map) ||
+        world.map.MapPlanes.empty()) {
         services.DrawAllStatus();
         return false;
     }
     LevelMap& map = world.map;
     map.ResetGrids(map.MapWidth, map.MapHeight);
     if (map.MapPlanes.size() < 3)
-        map.MapPlanes.resize(3, std::vector<std::int32_t>(static_cast<std::size_t>(map.CellCount()), 0));
+        map.MapPlanes.resize(
+            3, std::vector<std::int32_t>(static_cast<std::size_t>(map.CellCount()), 0));
 
     if (world.gameType == gt_blakestone && settings) {
         for (int cell = 0; cell + 1 < map.CellCount(); ++cell) {
@@ -219,8 +227,8 @@ bool SetupGameLevel(World& world) {
         }
     }
     if (settings) {
-        services.SetLevelFlats(settings->CeilingColor, settings->FloorColor, settings->CeilingTexture,
-                               settings->FloorTexture);
+        services.SetLevelFlats(settings->CeilingColor, settings->FloorColor,
+                               settings->CeilingTexture, settings->FloorTexture);
         if (settings->AreaNames >= 0)
             services.LoadAreaNames(settings->AreaNames);
     }

@@ -48,7 +48,9 @@ struct LevelMap {
     std::int32_t PlaneValue(int plane, int cell) const;
     void SetPlaneValue(int plane, int cell, std::int32_t value);
     // Plane 0 at (x, y), 0 outside the map.
-    std::int32_t Plane0At(int x, int y) const { return InMap(x, y) ? PlaneValue(0, Cell(x, y)) : 0; }
+    std::int32_t Plane0At(int x, int y) const {
+        return InMap(x, y) ? PlaneValue(0, Cell(x, y)) : 0;
+    }
 
     // Sizes the grids for width x height with everything zero (planes kept).
     void ResetGrids(int width, int height);

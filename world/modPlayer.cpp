@@ -17,7 +17,9 @@ constexpr float kDiagonal = 0.70710677f;
 constexpr float kMsPerTic = 14.285714f;
 const float kPlaneScale = static_cast<float>(std::cos(48.0 * 3.14159 / 180.0));
 
-int Floor(float v) { return static_cast<int>(std::floor(v)); }
+int Floor(float v) {
+    return static_cast<int>(std::floor(v));
+}
 
 int NormaliseAngle(int angle) {
     while (angle < 0)
@@ -31,7 +33,9 @@ int PlayerCell(const World& world) {
     return world.map.Cell(world.player.camera.TileX, world.player.camera.TileY);
 }
 
-float Limit(float v, float limit) { return std::clamp(v, -limit, limit); }
+float Limit(float v, float limit) {
+    return std::clamp(v, -limit, limit);
+}
 
 } // namespace
 
@@ -164,8 +168,8 @@ void ClipMove(World& world, float dx, float dy, float speed) {
     if (TryMove(world))
         return;
     const LevelMap& map = world.map;
-    if (player.NoClip && c.PosX > 1.0f && c.PosX < static_cast<float>(map.MapWidth - 1) && c.PosY > 1.0f &&
-        c.PosY < static_cast<float>(map.MapHeight - 1)) {
+    if (player.NoClip && c.PosX > 1.0f && c.PosX < static_cast<float>(map.MapWidth - 1) &&
+        c.PosY > 1.0f && c.PosY < static_cast<float>(map.MapHeight - 1)) {
         SetCamera(world);
         return;
     }
@@ -306,10 +310,12 @@ void UseAction(World& world) {
         return;
     }
     const bool eastOrWest = facing == 1 || facing == 3;
-    if (newlyPressed && map.TileKind[cell] == kTilePlain && map.TileCode[cell] == kElevatorSwitch && eastOrWest) {
+    if (newlyPressed && map.TileKind[cell] == kTilePlain && map.TileCode[cell] == kElevatorSwitch &&
+        eastOrWest) {
         map.TileCode[cell] = kElevatorSwitch + 1;
         in.UseBefore = true;
-        world.playState = map.PlaneValue(0, PlayerCell(world)) == kFirstAreaCode ? kSecretExit : kCompleted;
+        world.playState =
+            map.PlaneValue(0, PlayerCell(world)) == kFirstAreaCode ? kSecretExit : kCompleted;
         world.services->PlaySound(st_leveldone);
         world.services->WaitSoundDone();
         return;
@@ -487,8 +493,8 @@ bool PlayerDied(World& world) {
         return false;
     }
     ResetPlayer(world);
-    for (const StatusItem item :
-         {StatusItem::Keys, StatusItem::Weapon, StatusItem::Ammo, StatusItem::Face, StatusItem::Health, StatusItem::Lives})
+    for (const StatusItem item : {StatusItem::Keys, StatusItem::Weapon, StatusItem::Ammo,
+                                  StatusItem::Face, StatusItem::Health, StatusItem::Lives})
         world.services->RedrawStatus(item);
     return true;
 }
@@ -506,10 +512,12 @@ void VictorySpin(World& world, int frameMs) {
     else if (c.Angle > 270)
         c.Angle = std::max(c.Angle - step, 270);
     if (player.VictoryTargetY == -1)
-        player.VictoryTargetY = static_cast<int>(std::nearbyint(static_cast<float>(c.TileY) - 5.0f - 0.1875f));
+        player.VictoryTargetY =
+            static_cast<int>(std::nearbyint(static_cast<float>(c.TileY) - 5.0f - 0.1875f));
     const float target = static_cast<float>(player.VictoryTargetY);
     if (c.PosY > target)
-        c.PosY = std::max(c.PosY - static_cast<float>(frameMs) * 4096.0f / 65536.0f / kMsPerTic, target);
+        c.PosY =
+            std::max(c.PosY - static_cast<float>(frameMs) * 4096.0f / 65536.0f / kMsPerTic, target);
     SetCamera(world);
 }
 

@@ -24,7 +24,11 @@ struct Camera {
     float PlaneY = -0.66913f;
 };
 
-enum PlayerStateValue : std::int32_t { kPlayerNormal = 0, kPlayerAttacking = 1, kPlayerDeathCam = 2 };
+enum PlayerStateValue : std::int32_t {
+    kPlayerNormal = 0,
+    kPlayerAttacking = 1,
+    kPlayerDeathCam = 2
+};
 
 // The main loop's exit reason.
 enum PlayStateValue : std::int32_t {

@@ -11,8 +11,12 @@ constexpr float kMsPerTic = 14.285714f;
 constexpr int kTicsPerCell = 128;
 } // namespace
 
-int PushStepX(int direction) { return direction == 1 ? 1 : direction == 3 ? -1 : 0; }
-int PushStepY(int direction) { return direction == 0 ? -1 : direction == 2 ? 1 : 0; }
+int PushStepX(int direction) {
+    return direction == 1 ? 1 : direction == 3 ? -1 : 0;
+}
+int PushStepY(int direction) {
+    return direction == 0 ? -1 : direction == 2 ? 1 : 0;
+}
 
 void PushWall(World& world, int x, int y, int direction, int distance) {
     LevelMap& map = world.map;

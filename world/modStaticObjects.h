@@ -10,7 +10,6 @@ struct World;
 constexpr int kMaxStatics = 400;
 constexpr int kStaticPickup = 2; // Flags bit
 
-
 struct StaticObject {
     float X = 0.0f; // cell centre
     float Y = 0.0f;

@@ -17,8 +17,12 @@ namespace velmora {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Whole 32-bit number, halves to even; out-of-range values saturate.
 std::int32_t RoundEvenToInt32(double value) {
@@ -80,14 +84,15 @@ bool GoesBefore(const std::string& newKey, const std::string& existingKey) {
     const auto newNumber = KeyAsNumber(newKey);
     if (newNumber) {
         const auto existingNumber = KeyAsNumber(existingKey);
-        return !existingNumber ||
-               RoundEvenToInt32(*existingNumber) > RoundEvenToInt32(*newNumber);
+        return !existingNumber || RoundEvenToInt32(*existingNumber) > RoundEvenToInt32(*newNumber);
     }
     // char_traits<char> compares as unsigned char: plain character codes.
     return existingKey.compare(newKey) > 0;
 }
 
-std::string SystemErrorText(int error) { return std::strerror(error); }
+std::string SystemErrorText(int error) {
+    return std::strerror(error);
+}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');

@@ -19,7 +19,7 @@ struct IniSection {
 };
 
 class clsINI {
-public:
+  public:
     // Discards everything held, remembers the name and reads the file. A
     // missing file or an empty name leaves no sections.
     void LoadINI(const std::string& fileName);
@@ -51,7 +51,7 @@ public:
     bool AllowSaveFile() const { return allowSaveFile_; }
     void AllowSaveFile(bool allow) { allowSaveFile_ = allow; }
 
-private:
+  private:
     int FindSection(const std::string& name) const;
     int FindKey(int section, const std::string& key) const;
     int AppendSection(const std::string& name);

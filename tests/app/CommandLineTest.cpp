@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+
 #include "tests/support/TestSupport.h"
 
 namespace velmora {
@@ -23,14 +24,16 @@ TEST(CommandLineTest, ReadsEveryOptionInBothForms) {
     EXPECT_FALSE(none.options.LoadsWithoutWindow());
     EXPECT_FALSE(none.options.windowed);
 
-    const CommandLineResult shot = ParseCommandLine({"--screenshot", "a.png", "--help", "--version"});
+    const CommandLineResult shot =
+        ParseCommandLine({"--screenshot", "a.png", "--help", "--version"});
     EXPECT_EQ(shot.error, "");
     EXPECT_EQ(shot.options.screenshot, "a.png");
     EXPECT_TRUE(shot.options.help);
     EXPECT_TRUE(shot.options.version);
 
-    const CommandLineResult warp = ParseCommandLine(
-        {"--game", "W", "--script", "WL1.zpk", "--warp", "1", "3", "--skill=4", "--screenshot", "s.png"});
+    const CommandLineResult warp =
+        ParseCommandLine({"--game", "W", "--script", "WL1.zpk", "--warp", "1", "3", "--skill=4",
+                          "--screenshot", "s.png"});
     EXPECT_EQ(warp.error, "");
     EXPECT_EQ(warp.options.warpEpisode, 1);
     EXPECT_EQ(warp.options.warpMap, 3);
@@ -52,7 +55,8 @@ TEST(CommandLineTest, MistakesAreUsageErrors) {
         {{"--script", "a.zpk", "--root"}, "--root needs DIR"},
         {{"--resolution", "1024"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '1024'"},
         {{"--resolution", "x768"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not 'x768'"},
-        {{"--resolution", "1024x76a"}, "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '1024x76a'"},
+        {{"--resolution", "1024x76a"},
+         "--resolution wants WIDTHxHEIGHT, e.g. 1024x768, not '1024x76a'"},
         {{"--windowed=1"}, "--windowed takes no value"},
         {{"--warp", "1"}, "--warp needs MAP"},
         {{"--warp", "0", "1"}, "--warp wants an episode and a map number from 1, e.g. --warp 1 2"},
@@ -67,23 +71,26 @@ TEST(CommandLineTest, MistakesAreUsageErrors) {
 TEST(CommandLineTest, HelpNamesEveryOption) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage: velmora", 0), 0u);
-    for (const char* option : {"--game NAME", "--script FILE", "--resolution WxH", "--windowed",
-                               "--debug-log", "--root DIR", "--screenshot FILE", "--warp EPISODE MAP",
-                               "--skill N", "--help",
-                               "--version", "VELMORA_ROOT"})
+    for (const char* option :
+         {"--game NAME", "--script FILE", "--resolution WxH", "--windowed", "--debug-log",
+          "--root DIR", "--screenshot FILE", "--warp EPISODE MAP", "--skill N", "--help",
+          "--version", "VELMORA_ROOT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 TEST(CommandLineTest, CheckScriptNeedsADataFolderAndOpensNoWindow) {
-    const CommandLineResult r = ParseCommandLine({"--check-script", "scripts/WL1.zpk", "--game", "/data/wolf"});
+    const CommandLineResult r =
+        ParseCommandLine({"--check-script", "scripts/WL1.zpk", "--game", "/data/wolf"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.checkScript, "scripts/WL1.zpk");
     EXPECT_EQ(r.options.game, "/data/wolf");
     EXPECT_FALSE(r.options.LoadsWithoutWindow()); // a check loads no game
 
-    EXPECT_EQ(ParseCommandLine({"--check-script", "a.zpk"}).error, "--check-script needs the data folder: --game DIR");
-    EXPECT_EQ(ParseCommandLine({"--check-script", "a.zpk", "--game", "d", "--script", "b.zpk"}).error,
-              "--check-script cannot go with --script or --screenshot");
+    EXPECT_EQ(ParseCommandLine({"--check-script", "a.zpk"}).error,
+              "--check-script needs the data folder: --game DIR");
+    EXPECT_EQ(
+        ParseCommandLine({"--check-script", "a.zpk", "--game", "d", "--script", "b.zpk"}).error,
+        "--check-script cannot go with --script or --screenshot");
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace velmora::test {
 
 class GameSelectFixture : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetDebugLogPath(""); }
 
     void AddGame(const std::string& name, const std::vector<std::string>& files = {}) {

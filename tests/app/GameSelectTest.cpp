@@ -120,8 +120,8 @@ TEST_F(GameSelectTest, StoredSettingsAreApplied) {
          "One", "b.zpk", true, true},
         {"[Settings]\r\nGame=Gone\r\nScript=gone.zpk\r\n", 2, "One", "a.zpk", true, false},
         // Selecting the stored game reapplies the game rule.
-        {"[Settings]\r\nGame=Two\r\nScript=gone.zpk\r\nResolution=800X600\r\n", 2, "Two",
-         "two.zpk", true, false},
+        {"[Settings]\r\nGame=Two\r\nScript=gone.zpk\r\nResolution=800X600\r\n", 2, "Two", "two.zpk",
+         true, false},
     };
     for (const Case& c : cases) {
         StoreSettings(c.settings);
@@ -153,7 +153,7 @@ TEST_F(GameSelectTest, ClosingSavesTheFiveSettingsOnce) {
 }
 
 class LoadTest : public test::GameSelectFixture {
-protected:
+  protected:
     void SetUp() override {
         AddGame("Wolf");
         AddScript("WL1.zpk");
@@ -166,13 +166,18 @@ protected:
     }
     static std::vector<LaunchStep> Steps(bool scriptFails) {
         return {
-            {"Unpack", "unpacking", [](const LoadRequest& r) { return Record(r, "Unpack", StepResult::Done); }},
-            {"Data", "data", [](const LoadRequest& r) { return Record(r, "Data", StepResult::Done); }},
+            {"Unpack", "unpacking",
+             [](const LoadRequest& r) { return Record(r, "Unpack", StepResult::Done); }},
+            {"Data", "data",
+             [](const LoadRequest& r) { return Record(r, "Data", StepResult::Done); }},
             {"Script", "script",
-             scriptFails ? +[](const LoadRequest& r) { return Record(r, "Script", StepResult::Stop); }
-                         : +[](const LoadRequest& r) { return Record(r, "Script", StepResult::Done); }},
-            {"Graphics", "graphics", [](const LoadRequest& r) { return Record(r, "Graphics", StepResult::Done); }},
-            {"Play", "play", [](const LoadRequest& r) { return Record(r, "Play", StepResult::Done); }, true},
+             scriptFails
+                 ? +[](const LoadRequest& r) { return Record(r, "Script", StepResult::Stop); }
+                 : +[](const LoadRequest& r) { return Record(r, "Script", StepResult::Done); }},
+            {"Graphics", "graphics",
+             [](const LoadRequest& r) { return Record(r, "Graphics", StepResult::Done); }},
+            {"Play", "play",
+             [](const LoadRequest& r) { return Record(r, "Play", StepResult::Done); }, true},
         };
     }
     static inline std::vector<std::string> calls;

@@ -1,4 +1,5 @@
 #include "app/GameSelectWindow.h"
+
 #include "platform/ImGuiHost.h"
 #include "tests/app/GameSelectFixture.h"
 
@@ -10,7 +11,7 @@ namespace {
 // Moves ImGui's mouse and presses its left button, headless: a click is a
 // press on one frame and a release on the next.
 class ScriptedMouse {
-public:
+  public:
     void Install(ImGuiHost& host) {
         host.SetInputHook([this](ImGuiIO& io) {
             io.MousePos = ImVec2(x_, y_);
@@ -24,14 +25,14 @@ public:
     void Press() { down_ = true; }
     void Release() { down_ = false; }
 
-private:
+  private:
     float x_ = -1;
     float y_ = -1;
     bool down_ = false;
 };
 
 class GameSelectWindowTest : public test::GameSelectFixture {
-protected:
+  protected:
     void SetUp() override {
         AddGame("Abc");
         AddGame("Wolf", {"MAPHEAD.WL1"});

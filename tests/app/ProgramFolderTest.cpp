@@ -1,4 +1,5 @@
 #include "app/ProgramFolder.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <sys/stat.h>
@@ -14,9 +15,9 @@ TEST(ProgramFolderTest, RootOptionThenEnvironmentThenExecutable) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/srv/a", "/srv/b", "/srv/a"}, {"", "/srv/b", "/srv/b"}, {"", "", "/opt/velmora"},
-        {"", nullptr, "/opt/velmora"},  {"/srv/a/", nullptr, "/srv/a"},
-        {"/srv/./a/../c", nullptr, "/srv/c"},
+        {"/srv/a", "/srv/b", "/srv/a"}, {"", "/srv/b", "/srv/b"},
+        {"", "", "/opt/velmora"},       {"", nullptr, "/opt/velmora"},
+        {"/srv/a/", nullptr, "/srv/a"}, {"/srv/./a/../c", nullptr, "/srv/c"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseProgramFolder(c.option, c.environment, "/opt/velmora"), c.expected)

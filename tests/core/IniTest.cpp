@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 class IniTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> Keys(const clsINI& ini, const std::string& section) const {
         std::vector<std::string> keys;
         for (int i = 0; i < ini.NumberOfKeys(section); ++i)
@@ -76,8 +76,8 @@ TEST_F(IniTest, ReadLongTakesTheLeadingNumberRoundedHalfToEven) {
         const char* key;
         std::int32_t expected;
     };
-    const Case cases[] = {{"empty", 0}, {"abc", 12},     {"half", 2},  {"half3", 4},
-                          {"neg", -8},  {"blanks", 123}, {"exp", 1000}, {"word", 0},
+    const Case cases[] = {{"empty", 0},         {"abc", 12},     {"half", 2},   {"half3", 4},
+                          {"neg", -8},          {"blanks", 123}, {"exp", 1000}, {"word", 0},
                           {"huge", 2147483647}, {"missing", 42}};
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadLong("N", c.key, 42), c.expected) << c.key;

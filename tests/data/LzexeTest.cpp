@@ -1,4 +1,5 @@
 #include "data/Lzexe.h"
+
 #include "tests/support/TestSupport.h"
 #include "tools/LzexeWriter.h"
 
@@ -7,7 +8,9 @@
 namespace velmora {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::uint16_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -162,7 +165,8 @@ TEST(Lzexe, UnpacksTheSharewareExecutables) {
     // unpacked image unchanged.
     const std::size_t overlay = 21010;
     ASSERT_GT(helpExe.size(), help.size());
-    EXPECT_EQ(std::string(helpExe.end() - overlay, helpExe.end()), help.substr(help.size() - overlay));
+    EXPECT_EQ(std::string(helpExe.end() - overlay, helpExe.end()),
+              help.substr(help.size() - overlay));
     EXPECT_TRUE(Contains(helpExe, "Unable to open document."));
 }
 

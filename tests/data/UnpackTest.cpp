@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // Every file of a folder with its content.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -56,7 +58,7 @@ std::string ExpectedContent(const UnpackSetting& setting, std::size_t f) {
 }
 
 class UnpackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(game.Path());
         fs::create_directories(temp.Path());
@@ -128,8 +130,9 @@ TEST_F(UnpackTest, ErrorAndWarningEntries) {
     UnpackGameExecutables(game.Path().string());
     EXPECT_EQ(box.count, 1);
     EXPECT_EQ(box.lastTitle, "Warning");
-    EXPECT_EQ(box.lastText, "Shellpry Warning: Commander Keen 6 - v1.0 - Not all Tile16Ms are "
-                            "stored in EGAGRAPH.  Maps shown using Tile16Ms will not look correct.");
+    EXPECT_EQ(box.lastText,
+              "Shellpry Warning: Commander Keen 6 - v1.0 - Not all Tile16Ms are "
+              "stored in EGAGRAPH.  Maps shown using Tile16Ms will not look correct.");
     EXPECT_EQ(Snapshot(temp.Path()).size(), 5u);
 
     PutExe("KEEN6.EXE", WriteDosExecutable(ProgramFor(Section("Commander Keen 6 - v1.4"))));

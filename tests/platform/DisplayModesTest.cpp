@@ -1,4 +1,5 @@
 #include "platform/DisplayModes.h"
+
 #include "tests/support/TestSupport.h"
 
 namespace velmora {
@@ -10,8 +11,7 @@ TEST(GraphicModes, EachSizeOnceKeepingItsLastModeNumber) {
         {2, 1024, 768, 60}, {5, 1024, 768, 85}, {4, 640, 480, 60}, // not adjacent: a new entry
     };
     const GraphicModes list = BuildGraphicModes(modes);
-    EXPECT_EQ(list.names,
-              (std::vector<std::string>{"640x480", "800x600", "1024x768", "640x480"}));
+    EXPECT_EQ(list.names, (std::vector<std::string>{"640x480", "800x600", "1024x768", "640x480"}));
     EXPECT_EQ(list.numbers, (std::vector<std::int32_t>{3, 9, 5, 4}));
     EXPECT_TRUE(BuildGraphicModes({}).names.empty());
 }

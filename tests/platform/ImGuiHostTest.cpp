@@ -1,4 +1,5 @@
 #include "platform/ImGuiHost.h"
+
 #include "platform/SdlServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,7 +74,8 @@ TEST(ImGuiHostTest, ClosingLeavesAnotherWindowsContextAndObjectsAlone) {
     host->Present();
 
     const SdlVideo gameVideo; // the game's device holds video of its own
-    SDL_Window* game = SDL_CreateWindow("Game", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* game =
+        SDL_CreateWindow("Game", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(game, nullptr) << SDL_GetError();
     SDL_GLContext context = SDL_GL_CreateContext(game);
     ASSERT_NE(context, nullptr) << SDL_GetError();

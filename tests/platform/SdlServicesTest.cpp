@@ -1,5 +1,6 @@
-#include "app/core/modGlobal.h"
 #include "platform/SdlServices.h"
+
+#include "app/core/modGlobal.h"
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
@@ -12,7 +13,7 @@ namespace {
 
 // Sets an environment variable for a scope and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         const char* old = std::getenv(name);
         hadOld_ = old != nullptr;
@@ -30,7 +31,7 @@ public:
             ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     bool hadOld_ = false;
     std::string old_;
@@ -46,7 +47,7 @@ bool WaitForFile(const std::string& path) {
 }
 
 class FolderOpenerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetDebugLogPath(dir / "Debug.log");
         std::filesystem::create_directory(dir / "bin");

@@ -11,7 +11,7 @@ namespace velmora {
 namespace {
 
 class PaletteTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         SetDataSetFoundHandler(nullptr);
         ReleaseVGAGRAPH();
@@ -86,8 +86,8 @@ TEST_F(PaletteTest, PaletteChunksAreScaledAndRemembered) {
         chunk[i] = static_cast<std::uint8_t>(i % 64);
     EXPECT_TRUE(LoadPaletteChunk(12, chunk));
     EXPECT_EQ(CurrentPaletteChunk(), 12);
-    EXPECT_EQ(PaletteColour(0), 0x000408u);        // 0, 1, 2 times 4
-    EXPECT_EQ(PaletteColour(21), 0xFC0004u);       // bytes 63, 0, 1
+    EXPECT_EQ(PaletteColour(0), 0x000408u);  // 0, 1, 2 times 4
+    EXPECT_EQ(PaletteColour(21), 0xFC0004u); // bytes 63, 0, 1
     EXPECT_EQ(CurrentPalette()[21], MakePaletteEntry(252, 0, 4));
 
     struct Bad {
@@ -97,7 +97,8 @@ TEST_F(PaletteTest, PaletteChunksAreScaledAndRemembered) {
     std::vector<std::uint8_t> bright(768, 0);
     bright[767] = 64;
     const Bad bad[] = {
-        {std::vector<std::uint8_t>(767, 0), "LoadPaletteChunk: palette chunk 9 is shorter than 768 bytes"},
+        {std::vector<std::uint8_t>(767, 0),
+         "LoadPaletteChunk: palette chunk 9 is shorter than 768 bytes"},
         {bright, "LoadPaletteChunk: palette chunk 9 holds a colour value above 63"},
     };
     for (const Bad& b : bad) {

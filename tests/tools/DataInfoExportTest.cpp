@@ -222,8 +222,8 @@ std::size_t CountFiles(const fs::path& folder) {
     std::error_code error;
     if (!fs::is_directory(folder, error))
         return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder),
-                                                  fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 TEST(DataExport, SharewareSetInTheGameColours) {
@@ -282,7 +282,8 @@ TEST(DataExport, SharewareSetInTheGameColours) {
         int startCells = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
-                const std::size_t at = (static_cast<std::size_t>(y * 8 + 4) * map.width + x * 8 + 4) * 4;
+                const std::size_t at =
+                    (static_cast<std::size_t>(y * 8 + 4) * map.width + x * 8 + 4) * 4;
                 startCells += map.rgba[at] == 0 && map.rgba[at + 1] == 255 && map.rgba[at + 2] == 0;
             }
         EXPECT_EQ(startCells, 1) << entry.path();
@@ -309,8 +310,8 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     EXPECT_NEAR(LittleEndian(song, 40, 4) / 88200.0, 62.2, 0.1);
     int peak = 0;
     for (std::size_t i = 44; i + 1 < song.size(); i += 2)
-        peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(
-                                  LittleEndian(song, i, 2)))));
+        peak = std::max(
+            peak, std::abs(static_cast<int>(static_cast<std::int16_t>(LittleEndian(song, i, 2)))));
     EXPECT_GT(peak, 1000) << "the music is heard";
     const std::string shot = test::ReadFile((root / "adlib" / "adlib_001.wav").string());
     ASSERT_GT(shot.size(), 44u);
@@ -390,11 +391,13 @@ TEST(DataInfo, EgaSetWithItsHeadersInsideThePackedExecutable) {
     EXPECT_EQ(Value(run.out, "page_count"), "0");
     EXPECT_EQ(Value(run.out, "wall0_sha256"), "null");
     EXPECT_EQ(Value(run.out, "last_chunk_index"), std::to_string(0x59D / 3 - 1));
-    const auto between = [](const std::string& json, const std::string& from, const std::string& to) {
+    const auto between = [](const std::string& json, const std::string& from,
+                            const std::string& to) {
         const std::size_t a = json.find(from);
         return json.substr(a, json.find(to, a) - a);
     };
-    EXPECT_EQ(between(run.out, "\"maps\"", "\"pages\""), between(expected.out, "\"maps\"", "\"pages\""));
+    EXPECT_EQ(between(run.out, "\"maps\"", "\"pages\""),
+              between(expected.out, "\"maps\"", "\"pages\""));
     EXPECT_EQ(between(run.out, "\"first_font_chunk\"", "}"),
               between(expected.out, "\"first_font_chunk\"", "}"));
 

@@ -1,6 +1,7 @@
+#include "tools/DataTool.h"
+
 #include "data/Lzexe.h"
 #include "tests/support/TestSupport.h"
-#include "tools/DataTool.h"
 #include "tools/OutputFiles.h"
 
 #include <filesystem>
@@ -81,8 +82,9 @@ TEST(OutputFiles, PngKeepsColoursAndTransparency) {
     EXPECT_EQ(h, 2);
     const std::vector<std::uint8_t> got(pixels, pixels + 24);
     stbi_image_free(pixels);
-    const std::vector<std::uint8_t> expected = {10, 20, 30, 255, 152, 0, 136, 0, 152, 0, 136, 0,
-                                                10, 20, 30, 255, 0,   0, 0,   255, 10, 20, 30, 255};
+    const std::vector<std::uint8_t> expected = {10,  20, 30,  255, 152, 0,  136, 0,
+                                                152, 0,  136, 0,   10,  20, 30,  255,
+                                                0,   0,  0,   255, 10,  20, 30,  255};
     EXPECT_EQ(got, expected);
     EXPECT_THROW(WritePng(dir / "none/p.png", ColourImage(3, 2, indices, palette)),
                  std::runtime_error);
@@ -99,8 +101,8 @@ TEST(OutputFiles, WavHeaderForUnsignedMonoSamples) {
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(u32(4), 40);
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(u16(20), 1);  // PCM
-    EXPECT_EQ(u16(22), 1);  // mono
+    EXPECT_EQ(u16(20), 1); // PCM
+    EXPECT_EQ(u16(22), 1); // mono
     EXPECT_EQ(u32(24), 7042);
     EXPECT_EQ(u16(34), 8);
     EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");

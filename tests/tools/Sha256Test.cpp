@@ -1,5 +1,6 @@
-#include "tests/support/TestSupport.h"
 #include "tools/Sha256.h"
+
+#include "tests/support/TestSupport.h"
 
 namespace velmora {
 namespace {

@@ -12,7 +12,7 @@ using test::RecordingServices;
 // Two rooms, areas 0 and 1, joined by a vertical door at (4, 2), and a
 // third room (area 2) behind a horizontal door at (2, 4).
 class DoorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.services = &services;
         BuildLevel(world, {
@@ -117,11 +117,11 @@ TEST_F(DoorTest, NeverClosesOnThePlayer) {
     };
     // Door cell x is 4..5 in row 2; the player's box is 0.34375 each way.
     const Case cases[] = {
-        {4.5f, 2.5f, true},    // in the door cell
-        {3.7f, 2.5f, true},    // west, box reaches into the door's column
-        {5.3f, 2.5f, true},    // east, box reaches into it
-        {3.6f, 2.5f, false},   // box ends at 3.94
-        {3.7f, 1.5f, false},   // another row
+        {4.5f, 2.5f, true},  // in the door cell
+        {3.7f, 2.5f, true},  // west, box reaches into the door's column
+        {5.3f, 2.5f, true},  // east, box reaches into it
+        {3.6f, 2.5f, false}, // box ends at 3.94
+        {3.7f, 1.5f, false}, // another row
     };
     for (const Case& c : cases) {
         SetUp();

@@ -12,7 +12,7 @@ using test::PlacePlayer;
 // Walls 1..5 with textures 2(code-1) north-south and +1 east-west; wall 2
 // animated; the door with leaf textures 100..103 and sides 104, 105.
 class Frame3DTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int code = 1; code <= 5; ++code) {
             WallDef wall;

@@ -10,7 +10,6 @@
 #include "tests/world/RealLevel.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace velmora {
@@ -20,7 +19,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 400;
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
         std::string error;
@@ -97,7 +96,8 @@ TEST_F(FrameTest, AWallInFrontFillsTheMiddleRowsWithItsTexture) {
     const int texture = WallFaceTexture(level.world, draw, face);
     ASSERT_GE(texture, 0);
     EXPECT_EQ(map.TileCode[map.Cell(27, 57)], 9);
-    CheckBand(TextureColours(texture), kWidth / 2 - 100, kWidth / 2 + 100, kHeight / 2 - 60, kHeight / 2 + 60);
+    CheckBand(TextureColours(texture), kWidth / 2 - 100, kWidth / 2 + 100, kHeight / 2 - 60,
+              kHeight / 2 + 60);
 }
 
 TEST_F(FrameTest, ADoorSeenFromTheSideShowsItsDoorSideTexture) {

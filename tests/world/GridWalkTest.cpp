@@ -1,8 +1,8 @@
 #include "render/GridWalk.h"
+
 #include "tests/world/WorldFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace velmora {
@@ -12,7 +12,7 @@ using test::BuildLevel;
 using test::PlacePlayer;
 
 class GridWalkTest : public ::testing::Test {
-protected:
+  protected:
     void Walk() { WalkGrid(world.player.camera, world.map, result); }
     World world;
     GridWalkResult result;

@@ -62,7 +62,7 @@ struct Spawned {
 };
 
 class LevelServices : public RecordingServices {
-public:
+  public:
     bool LoadMap(int mapNumber, LevelMap& map) override {
         ++loads;
         if (mapNumber != 0)
@@ -88,7 +88,7 @@ public:
 };
 
 class LevelSetupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game = SmallDefinition();
         world.definition = &game;

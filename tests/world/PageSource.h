@@ -9,7 +9,7 @@
 namespace velmora::test {
 
 class PageSource final : public GraphicsSource {
-public:
+  public:
     bool EgaDataSet() const override { return false; }
     int FirstPictureChunk() const override { return Graphics().FirstPictureChunk; }
     bool LoadPicture(int, IndexedImage&) override { return false; }
@@ -20,12 +20,14 @@ public:
     int FirstSpritePage() const override { return PageFile().FirstSpritePage; }
     int SpritePageCount() const override { return PageFile().SpritePageCount; }
     int WallSize() const override { return PageFile().WallSize; }
-    bool LoadWall(int page, IndexedImage& image) override { return Copy(velmora::LoadWall(page, picture_), image); }
+    bool LoadWall(int page, IndexedImage& image) override {
+        return Copy(velmora::LoadWall(page, picture_), image);
+    }
     bool LoadSprite(int page, IndexedImage& image) override {
         return Copy(velmora::LoadSprite(page, picture_), image);
     }
 
-private:
+  private:
     bool Copy(bool loaded, IndexedImage& image) const {
         if (!loaded)
             return false;

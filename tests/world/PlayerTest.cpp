@@ -1,8 +1,7 @@
 #include "tests/world/WorldFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
@@ -12,7 +11,7 @@ using test::PlacePlayer;
 using test::RecordingServices;
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.services = &services;
         BuildLevel(world, {
@@ -30,9 +29,7 @@ protected:
 };
 
 TEST_F(PlayerTest, SpawnFacesTheMapDirectionAndTakesTheCellsArea) {
-    const struct {
-        int direction, angle;
-    } cases[] = {{0, 90}, {1, 0}, {2, 270}, {3, 180}};
+    const struct { int direction, angle; } cases[] = {{0, 90}, {1, 0}, {2, 270}, {3, 180}};
     for (const auto& c : cases) {
         SpawnPlayer(world, 3, 1, c.direction);
         EXPECT_EQ(camera().Angle, c.angle);
@@ -53,7 +50,8 @@ TEST_F(PlayerTest, TurnKeepsAWholeDegreeRoundingHalvesToEven) {
         int from;
         float delta;
         int to;
-    } cases[] = {{10, 0.4f, 10}, {10, 0.5f, 10}, {11, 0.5f, 12}, {10, -1.6f, 8}, {1, -2.0f, 359}, {359, 1.5f, 0}, {358, 2.6f, 1}};
+    } cases[] = {{10, 0.4f, 10},  {10, 0.5f, 10}, {11, 0.5f, 12}, {10, -1.6f, 8},
+                 {1, -2.0f, 359}, {359, 1.5f, 0}, {358, 2.6f, 1}};
     for (const auto& c : cases) {
         world.player.camera.Angle = c.from;
         Turn(world, c.delta);
@@ -137,7 +135,7 @@ TEST_F(PlayerTest, StrafingMovesSidewaysAndTheStrafeButtonTurnsTurningIntoIt) {
 TEST_F(PlayerTest, UseExaminesTheCellInFrontOfTheFacing) {
     const struct {
         int angle, dx, dy, facing;
-    } cases[] = {{45, 1, 0, 1}, {0, 1, 0, 1}, {46, 0, -1, 0}, {90, 0, -1, 0}, {135, 0, -1, 0},
+    } cases[] = {{45, 1, 0, 1},   {0, 1, 0, 1},    {46, 0, -1, 0}, {90, 0, -1, 0}, {135, 0, -1, 0},
                  {136, -1, 0, 3}, {225, -1, 0, 3}, {226, 0, 1, 2}, {315, 0, 1, 2}};
     for (const auto& c : cases) {
         world.player.camera.Angle = c.angle;
@@ -247,7 +245,7 @@ TEST_F(PlayerTest, DyingCostsALifeAndANewLifeStartsFresh) {
 
 TEST_F(PlayerTest, TheDeathTurnFacesTheKillerTheShorterWay) {
     class Killer : public RecordingServices {
-    public:
+      public:
         bool ActorPosition(int actor, float& x, float& y) override {
             x = 2.5f;
             y = 0.5f; // due north of the player
@@ -271,7 +269,7 @@ TEST_F(PlayerTest, TheDeathTurnFacesTheKillerTheShorterWay) {
 
 TEST_F(PlayerTest, BlockingPickupsAreOfferedAndShootableActorsBlockWithinOneCell) {
     class Offers : public RecordingServices {
-    public:
+      public:
         void GetBonus(World&, int slot) override { offered.push_back(slot); }
         bool ActorShootable(int actor) override { return shootable; }
         bool ActorPosition(int actor, float& x, float& y) override {

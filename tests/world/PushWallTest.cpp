@@ -10,7 +10,7 @@ using test::PlacePlayer;
 using test::RecordingServices;
 
 class PushWallTest : public ::testing::Test {
-protected:
+  protected:
     void Build(const std::vector<std::string>& rows) {
         world.services = &services;
         BuildLevel(world, rows);

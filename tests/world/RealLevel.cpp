@@ -36,10 +36,14 @@ ScriptDataLimits LimitsFromData() {
 
 std::string MinimalScript(const ScriptDataLimits& limits) {
     const std::string picture = std::to_string(limits.firstPictureChunk);
-    const std::string lines[] = {
-        "gameinfo", "nointermission", "setpicture pt_statusbar " + picture,
-        "setpicture pt_tile8 " + std::to_string(limits.firstPictureChunk + limits.pictureCount), "end",
-        "episode 0 \"Episode One\"", "end"};
+    const std::string lines[] = {"gameinfo",
+                                 "nointermission",
+                                 "setpicture pt_statusbar " + picture,
+                                 "setpicture pt_tile8 " +
+                                     std::to_string(limits.firstPictureChunk + limits.pictureCount),
+                                 "end",
+                                 "episode 0 \"Episode One\"",
+                                 "end"};
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
@@ -59,14 +63,16 @@ bool RealLevelServices::LoadMap(int mapNumber, LevelMap& map) {
     return true;
 }
 
-bool RealLevel::Open(const std::string& folder, const std::string& scriptName, int map, std::string& error) {
-    if (!LoadDataPath(folder, "") || !InitializeAUDIOT() || !InitializeGAMEMAPS() || !InitializeVGAGRAPH() ||
-        (!DataPath().EgaDataSet && !InitializeVSWAP())) {
+bool RealLevel::Open(const std::string& folder, const std::string& scriptName, int map,
+                     std::string& error) {
+    if (!LoadDataPath(folder, "") || !InitializeAUDIOT() || !InitializeGAMEMAPS() ||
+        !InitializeVGAGRAPH() || (!DataPath().EgaDataSet && !InitializeVSWAP())) {
         error = "data set did not open";
         return false;
     }
     const ScriptDataLimits limits = LimitsFromData();
-    const std::filesystem::path shipped = std::filesystem::path(VELMORA_SOURCE_DIR) / "scripts" / scriptName;
+    const std::filesystem::path shipped =
+        std::filesystem::path(VELMORA_SOURCE_DIR) / "scripts" / scriptName;
     std::vector<ScriptMessage> messages;
     bool parsed = false;
     if (std::filesystem::exists(shipped)) {

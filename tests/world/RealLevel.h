@@ -11,7 +11,7 @@
 namespace velmora::test {
 
 class RealLevelServices : public RecordingServices {
-public:
+  public:
     bool LoadMap(int mapNumber, LevelMap& map) override;
 };
 
@@ -23,7 +23,8 @@ struct RealLevel {
 
     // Opens the set, parses its script and sets up map `map` of episode 0.
     // False (with the reason in error) when any step fails.
-    bool Open(const std::string& folder, const std::string& scriptName, int map, std::string& error);
+    bool Open(const std::string& folder, const std::string& scriptName, int map,
+              std::string& error);
     ~RealLevel();
 };
 

@@ -1,6 +1,8 @@
 // The world on the first map of the real shareware set, without a device.
-#include "tests/support/TestSupport.h"
 #include "tests/world/RealLevel.h"
+
+#include "render/GridWalk.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@ using test::RealLevel;
 using test::RunPasses;
 
 class FirstMapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
         std::string error;
@@ -25,7 +27,8 @@ protected:
         for (int i = 0; i < 1000; ++i) {
             int x = 0, y = 0, facing = 0;
             FacingCell(camera(), x, y, facing);
-            if (world().map.TileCode[world().map.Cell(x, y)] != 0 && camera().PosX - camera().TileX > 0.6f)
+            if (world().map.TileCode[world().map.Cell(x, y)] != 0 &&
+                camera().PosX - camera().TileX > 0.6f)
                 break;
             RunPasses(world(), 1, 16);
         }
@@ -104,7 +107,8 @@ TEST_F(FirstMapTest, APushWallSlidesTwoCellsAndCountsASecret) {
             const int bx = x - PushStepX(d), by = y - PushStepY(d);
             const int t1 = map.Cell(x + PushStepX(d), y + PushStepY(d));
             const int t2 = map.Cell(x + 2 * PushStepX(d), y + 2 * PushStepY(d));
-            if (map.Blocker[map.Cell(bx, by)] == 0 && map.Blocker[t1] == 0 && map.Blocker[t2] == 0) {
+            if (map.Blocker[map.Cell(bx, by)] == 0 && map.Blocker[t1] == 0 &&
+                map.Blocker[t2] == 0) {
                 wallX = x, wallY = y, direction = d;
             }
         }
@@ -113,8 +117,8 @@ TEST_F(FirstMapTest, APushWallSlidesTwoCellsAndCountsASecret) {
     const int code = map.TileCode[map.Cell(wallX, wallY)];
     // Stand in front of it, facing it (north 90, east 0, south 270, west 180).
     const int angles[] = {90, 0, 270, 180};
-    test::PlacePlayer(world(), wallX - PushStepX(direction) + 0.5f, wallY - PushStepY(direction) + 0.5f,
-                      angles[direction]);
+    test::PlacePlayer(world(), wallX - PushStepX(direction) + 0.5f,
+                      wallY - PushStepY(direction) + 0.5f, angles[direction]);
     world().input.Use = true;
     RunPasses(world(), 1, 16);
     world().input.Use = false;
@@ -158,10 +162,13 @@ TEST_F(FirstMapTest, AreaLinksFollowTheDoors) {
     int n = 0, a = -1, b = -1;
     for (int d = 1; d <= world().doors.Count() && n == 0; ++d) {
         const Door& door = world().doors.Doors[d];
-        const int s1 = door.Vertical ? map.Plane0At(door.X - 1, door.Y) : map.Plane0At(door.X, door.Y - 1);
-        const int s2 = door.Vertical ? map.Plane0At(door.X + 1, door.Y) : map.Plane0At(door.X, door.Y + 1);
+        const int s1 =
+            door.Vertical ? map.Plane0At(door.X - 1, door.Y) : map.Plane0At(door.X, door.Y - 1);
+        const int s2 =
+            door.Vertical ? map.Plane0At(door.X + 1, door.Y) : map.Plane0At(door.X, door.Y + 1);
         if (s1 >= kFirstAreaCode && s2 >= kFirstAreaCode && s1 != s2 &&
-            (s1 - kFirstAreaCode == world().player.PlayerArea || s2 - kFirstAreaCode == world().player.PlayerArea)) {
+            (s1 - kFirstAreaCode == world().player.PlayerArea ||
+             s2 - kFirstAreaCode == world().player.PlayerArea)) {
             n = d, a = s1 - kFirstAreaCode, b = s2 - kFirstAreaCode;
         }
     }
@@ -176,6 +183,34 @@ TEST_F(FirstMapTest, AreaLinksFollowTheDoors) {
     EXPECT_EQ(world().doors.Doors[n].State, kDoorClosed);
     EXPECT_EQ(world().areas.Links(a, b), 0);
     EXPECT_FALSE(AreaReachable(world(), other));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(DemoFirstMapTest, SetsUpWithThePlayerOnItsStart) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "sod-demo");
+    test::RealLevel level;
+    std::string error;
+    ASSERT_TRUE(level.Open(folder, "SDM.zpk", 0, error)) << error;
+    World& world = level.world;
+    EXPECT_EQ(world.map.MapWidth, 64);
+    EXPECT_GT(world.doors.Count(), 0);
+    EXPECT_GT(world.statics.StaticCount, 0);
+    const Camera& camera = world.player.camera;
+    const int start = world.map.Cell(camera.TileX, camera.TileY);
+    EXPECT_EQ(world.map.Blocker[start], 0);
+    EXPECT_EQ(world.map.PlaneValue(0, start) - kFirstAreaCode, world.player.PlayerArea);
+    // Walls in every direction from the start.
+    GridWalkResult walk;
+    for (int angle = 0; angle < 360; angle += 45) {
+        test::PlacePlayer(world, camera.PosX, camera.PosY, angle);
+        WalkGrid(world.player.camera, world.map, walk);
+        EXPECT_FALSE(walk.Faces.empty()) << angle;
+    }
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "tests/support/EngineHarness.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <set>
 
@@ -24,7 +23,7 @@ constexpr int kUse = 29; // left Ctrl
 constexpr int kMsPerPass = 14;
 
 class FirstMapEngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
         VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
@@ -41,7 +40,9 @@ protected:
     }
     World& world() { return h->World(); }
     const Camera& camera() { return h->World().player.camera; }
-    const Door& FirstDoor() { return world().doors.Doors[world().map.TileCode[world().map.Cell(32, 57)]]; }
+    const Door& FirstDoor() {
+        return world().doors.Doors[world().map.TileCode[world().map.Cell(32, 57)]];
+    }
     void Teleport(float x, float y, int angle) {
         world().player.camera.PosX = x;
         world().player.camera.PosY = y;
@@ -190,15 +191,18 @@ TEST_F(FirstMapEngineTest, AreaLinksFollowTheDoors) {
     for (int d = 1; d <= world().doors.Count() && n == 0; ++d) {
         const Door& door = world().doors.Doors[d];
         const int dx = door.Vertical ? 1 : 0, dy = door.Vertical ? 0 : 1;
-        const int before = map.Plane0At(door.X - dx, door.Y - dy), after = map.Plane0At(door.X + dx, door.Y + dy);
+        const int before = map.Plane0At(door.X - dx, door.Y - dy),
+                  after = map.Plane0At(door.X + dx, door.Y + dy);
         if (before < kFirstAreaCode || after < kFirstAreaCode || before == after)
             continue;
         if (before - kFirstAreaCode == own) {
             n = d, other = after - kFirstAreaCode;
-            standX = door.X - dx + 0.5f, standY = door.Y - dy + 0.5f, facing = door.Vertical ? 0 : 270;
+            standX = door.X - dx + 0.5f, standY = door.Y - dy + 0.5f,
+            facing = door.Vertical ? 0 : 270;
         } else if (after - kFirstAreaCode == own) {
             n = d, other = before - kFirstAreaCode;
-            standX = door.X + dx + 0.5f, standY = door.Y + dy + 0.5f, facing = door.Vertical ? 180 : 90;
+            standX = door.X + dx + 0.5f, standY = door.Y + dy + 0.5f,
+            facing = door.Vertical ? 180 : 90;
         }
     }
     ASSERT_GT(n, 0);
@@ -214,6 +218,31 @@ TEST_F(FirstMapEngineTest, AreaLinksFollowTheDoors) {
     RunWhile([&] { return door.State != kDoorClosed; }, 1000);
     EXPECT_EQ(world().areas.Links(own, other), 0);
     EXPECT_FALSE(AreaReachable(world(), other));
+}
+
+TEST_F(FirstMapEngineTest, DeathCostsALifeAndTheLevelStartsAgain) {
+    WalkToTheFirstDoor();
+    Use();
+    const int lives = world().player.Lives;
+    TakeDamage(world(), 60, -1);
+    EXPECT_EQ(world().player.Health, 40);
+    EXPECT_EQ(h->RunPasses(3), 3);
+    TakeDamage(world(), 60, -1);
+    EXPECT_EQ(world().player.Health, 0);
+    EXPECT_EQ(h->RunPasses(3), 1) << "the pass ends the level";
+    EXPECT_EQ(world().playState, kDied);
+    bool restart = false;
+    ASSERT_TRUE(AfterPlayLoop(restart));
+    EXPECT_EQ(world().player.Lives, lives - 1);
+    StartLevel();
+    BeginPlayLoop();
+    h->RunPasses(1);
+    // A new life on a fresh level: at the start, full health, door shut.
+    EXPECT_EQ(world().player.Health, 100);
+    EXPECT_EQ(camera().TileX, 29);
+    EXPECT_EQ(camera().TileY, 57);
+    EXPECT_EQ(FirstDoor().State, kDoorClosed);
+    EXPECT_EQ(world().playState, kPlaying);
 }
 
 TEST_F(FirstMapEngineTest, AWallInFrontFillsTheMiddleRowsWithItsTexture) {

@@ -13,7 +13,7 @@
 namespace velmora::test {
 
 class RecordingServices : public WorldServices {
-public:
+  public:
     void PlaySound(int role) override { sounds.push_back(role); }
     void PlaySoundAtTile(int role, int x, int y) override { tileSounds.push_back(role); }
     bool AnySoundPlaying() override { return soundPlaying; }
