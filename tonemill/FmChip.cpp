@@ -443,7 +443,16 @@ struct ChipTable {
 };
 ChipTable chipTable;
 
+FmChip* NewChip() { return new (std::nothrow) FmChip{}; }
+ChipAllocator allocateChip = NewChip;
+
 } // namespace
+
+ChipAllocator SetChipAllocator(ChipAllocator allocator) {
+    const ChipAllocator previous = allocateChip;
+    allocateChip = allocator;
+    return previous;
+}
 
 std::int32_t CreateChips(int count, std::int32_t clock, std::int32_t rate) {
     if (chipTable.count != 0)
@@ -454,7 +463,7 @@ std::int32_t CreateChips(int count, std::int32_t clock, std::int32_t rate) {
     for (int i = 0; i < count; ++i) {
         if (chipTable.tableUsers++ == 0)
             BuildTables();
-        chipTable.chips[i].reset(new (std::nothrow) FmChip{});
+        chipTable.chips[i].reset(allocateChip());
         if (chipTable.chips[i] == nullptr) {
             for (auto& chip : chipTable.chips)
                 chip.reset();

@@ -169,6 +169,10 @@ inline constexpr std::int32_t kOutputRate = 44100;
 
 // 0 created, -2 already there, -1 a chip could not be created.
 std::int32_t CreateChips(int count, std::int32_t clock, std::int32_t rate);
+// Makes one zero-filled chip record, or returns nullptr. Replaceable so that
+// the failure path can be exercised; returns the previous one.
+using ChipAllocator = FmChip* (*)();
+ChipAllocator SetChipAllocator(ChipAllocator allocator);
 // 1 when the chips are available; 0 after warning "Unable to create virtual OPL!".
 int StartOPL();
 // The chip record, or nullptr before CreateChips.

@@ -77,6 +77,42 @@ TEST(ChipRegisters, MapQuirks) {
     EXPECT_EQ(std::memcmp(before.data(), chip.get(), sizeof(FmChip)), 0);
 }
 
+TEST(ChipRegisters, ChannelAndRhythmKeysHoldTheOperatorTogether) {
+    const auto chip = NewChip();
+    FmOperator& drum = chip->channels[6].op[0];
+    WriteRegister(*chip, 0xB6, 0x20); // channel key
+    EXPECT_EQ(drum.eg_state, EnvelopeAttack);
+    drum.pg_counter = 12345;
+    WriteRegister(*chip, 0xBD, 0x30); // bass drum key as well: no new attack
+    EXPECT_EQ(drum.key, 3u);
+    EXPECT_EQ(drum.pg_counter, 12345u);
+    WriteRegister(*chip, 0xB6, 0x00); // one key still holds it
+    EXPECT_EQ(drum.eg_state, EnvelopeAttack);
+    WriteRegister(*chip, 0xBD, 0x00); // leaving rhythm mode releases the drums
+    EXPECT_EQ(drum.key, 0u);
+    EXPECT_EQ(drum.eg_state, EnvelopeRelease);
+    WriteRegister(*chip, 0xB6, 0x20); // a new key starts the phase again
+    EXPECT_EQ(drum.pg_counter, 0u);
+    EXPECT_EQ(drum.eg_state, EnvelopeAttack);
+}
+
+TEST(ChipRegisters, FastestAttackAtHighKeyScaleIsInstant) {
+    for (const int block : {0, 7}) {
+        const auto chip = NewChip();
+        WriteRegister(*chip, 0x63, 0xF0);
+        WriteRegister(*chip, 0xA0, 0xFF);
+        WriteRegister(*chip, 0xB0, 0x23 | (block << 2));
+        Render(*chip, 1); // one envelope tick
+        const FmOperator& carrier = chip->channels[0].op[1];
+        if (block == 7) {
+            EXPECT_EQ(carrier.eg_attenuation, 0);
+            EXPECT_EQ(carrier.eg_state, EnvelopeDecay);
+        } else {
+            EXPECT_EQ(carrier.eg_attenuation, 255) << "halved by the fastest ordinary rate";
+        }
+    }
+}
+
 TEST(ChipRegisters, WriteRegisterAlwaysReturnsZero) {
     const auto chip = NewChip();
     for (int reg = 0; reg < 256; ++reg)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {
@@ -79,6 +80,29 @@ Refill NextBuffer(std::int32_t capacity, std::int32_t loop) {
     EXPECT_EQ(area[static_cast<std::size_t>(capacity)], 0xA5) << "wrote past the capacity";
     r.samples = AsSamples(area, static_cast<std::size_t>(r.count));
     return r;
+}
+
+Bytes SoundEffect(const std::vector<std::uint8_t>& notes);
+
+// Runs in a fresh process, before any chip exists.
+TEST(ChipCreationDeathTest, WithoutChipsNothingConvertsAndTheNextCallTriesAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const ChipAllocator normal = SetChipAllocator([]() -> FmChip* { return nullptr; });
+            const Bytes block = ImfBlock(kTune);
+            const Bytes sound = SoundEffect({0x80});
+            Bytes area(640, 0xA5);
+            const bool failed = StartConversion(block.data()) == 1 &&
+                                ConvertSoundToWAV(sound.data(), area.data()) == -1 &&
+                                area == Bytes(640, 0xA5) && CalcWAVSize() == 0;
+            SetChipAllocator(normal);
+            const bool recovered = StartConversion(block.data()) == 0 && CalcWAVSize() > 0;
+            std::exit(failed && recovered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "StartOPL\\(\\): Unable to create virtual OPL!\n.*StartOPL\\(\\): Unable to create "
+        "virtual OPL!");
 }
 
 TEST(ImfConversion, NoConversionReportsNothing) {
