@@ -7,6 +7,7 @@
 #include "world/World.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -77,6 +78,51 @@ void BM_ClearAndPresent(benchmark::State& state) {
     SetViewport(ViewPort3D());
 }
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both passes in turn, so that they share the machine's load of the
+// moment: the ratio of their times is the figure to watch.
+void BM_PlayPassOverClearAndPresent(benchmark::State& state) {
+    auto& h = Harness();
+    if (!h) {
+        state.SkipWithError("shareware data or WL1.zpk not found");
+        return;
+    }
+    World& world = h->World();
+    world.player.camera.PosX = 35.5f;
+    world.player.camera.PosY = 33.5f;
+    world.player.camera.Angle = 90;
+    SetCamera(world);
+    h->Press(kLeft);
+    if (state.range(0) == 0)
+        world.player.CurrentWeapon = -1;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration play{};
+    Clock::duration clear{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        h->RunPasses(1);
+        const auto t1 = Clock::now();
+        SetViewport(FullViewPort());
+        Clear(nullptr, 0xFF204060u);
+        Present();
+        SetViewport(ViewPort3D());
+        const auto t2 = Clock::now();
+        play += t1 - t0;
+        clear += t2 - t1;
+    }
+    h->Release(kLeft);
+    h->RunPasses(1);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["pass_ms"] = std::chrono::duration<double, std::milli>(play).count() / n;
+    state.counters["clear_ms"] = std::chrono::duration<double, std::milli>(clear).count() / n;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(play).count() / std::chrono::duration<double>(clear).count();
+}
+BENCHMARK(BM_PlayPassOverClearAndPresent)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace velmora

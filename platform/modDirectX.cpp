@@ -762,7 +762,9 @@ void DrawWorldQuad(int texture) {
     ++dx.stats.worldQuads;
 }
 
-void DrawOverlay(int texture) {
+void DrawOverlay(int texture) { DrawOverlayPart(texture, 0.0f, 0.0f, 1.0f, 1.0f); }
+
+void DrawOverlayPart(int texture, float u0, float v0, float u1, float v1) {
     if (!dx.context)
         return;
     Flush();
@@ -771,12 +773,23 @@ void DrawOverlay(int texture) {
         ++dx.stats.textureBinds;
     }
     BindBackBuffer();
+    // The same square, cut to the texture rectangle: x and y follow u and v.
     const auto& q = dx.overlayQuad;
+    const float left = q[1].x;
+    const float top = q[1].y;
+    const float width = q[3].x - q[1].x;
+    const float height = q[0].y - q[1].y;
+    const ScreenVertex corners[4] = {
+        {left + u0 * width, top + v1 * height, 0, 1, u0, v1},
+        {left + u0 * width, top + v0 * height, 0, 1, u0, v0},
+        {left + u1 * width, top + v1 * height, 0, 1, u1, v1},
+        {left + u1 * width, top + v0 * height, 0, 1, u1, v0},
+    };
     WorldVertex v[6];
     const int order[6] = {0, 1, 2, 2, 1, 3};
     for (int i = 0; i < 6; ++i) {
-        const ScreenVertex& s = q[order[i]];
-        v[i] = {s.x, s.y, s.z, s.u, s.v};
+        const ScreenVertex& c = corners[order[i]];
+        v[i] = {c.x, c.y, c.z, c.u, c.v};
     }
     // Pre-transformed vertices are neither lit nor tinted.
     DrawQuadVertices(v, 6, TextureName(texture), ScreenToClip(), 0x00FFFFFF, dx.viewport, true);

@@ -181,6 +181,10 @@ const std::array<ScreenVertex, 4>& OverlayQuad();
 void DrawWorldQuad(int texture);
 // The weapon overlay from a texture index (VGA data sets).
 void DrawOverlay(int texture);
+// The part of the overlay square that shows the texture rectangle u0..u1,
+// v0..v1 (the rest of the picture unchanged when the texture is
+// transparent outside it).
+void DrawOverlayPart(int texture, float u0, float v0, float u1, float v1);
 
 void SetViewMatrix(const Matrix4& view);
 const Matrix4& ViewMatrix();

@@ -1,11 +1,53 @@
 #include "render/modDraw3D.h"
 
+#include "data/Picture.h"
+#include "data/modVSwap.h"
 #include "platform/modDirectX.h"
 #include "platform/modSurfaces.h"
 
 #include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+// The weapon sprites are mostly transparent: drawing only their opaque
+// rectangle saves most of a screen-high square of texturing each frame.
+void DrawWeaponOverlay(Draw3DState& state, int texture, bool trim) {
+    const PageFileState& pages = PageFile();
+    if (!trim || !pages.PageFile || texture < pages.FirstSpritePage ||
+        texture >= pages.FirstSoundPage) {
+        DrawOverlay(texture);
+        return;
+    }
+    auto found = state.overlayBounds.find(texture);
+    if (found == state.overlayBounds.end()) {
+        std::array<float, 4> bounds{0.0f, 0.0f, 1.0f, 1.0f};
+        IndexedPicture sprite;
+        if (LoadSprite(texture, sprite) && sprite.Width > 0 && sprite.Height > 0) {
+            int x0 = sprite.Width, y0 = sprite.Height, x1 = -1, y1 = -1;
+            for (int y = 0; y < sprite.Height; ++y) {
+                for (int x = 0; x < sprite.Width; ++x) {
+                    if (sprite.Pixels[static_cast<std::size_t>(y) * sprite.Width + x] ==
+                        kTransparentIndex)
+                        continue;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+            }
+            const auto w = static_cast<float>(sprite.Width);
+            const auto h = static_cast<float>(sprite.Height);
+            bounds = x1 < 0 ? std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}
+                            : std::array<float, 4>{x0 / w, y0 / h, (x1 + 1) / w, (y1 + 1) / h};
+        }
+        found = state.overlayBounds.emplace(texture, bounds).first;
+    }
+    const auto& b = found->second;
+    if (b[2] > b[0] && b[3] > b[1])
+        DrawOverlayPart(texture, b[0], b[1], b[2], b[3]);
+}
+
+} // namespace
 
 void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) {
     const auto& halves = ViewHalves();
@@ -44,7 +86,7 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
     if (state.overlay >= 0 && world.egaDataSet)
         DrawOverlayPicture(state.overlay, ViewPort3D().Y + ViewPort3D().Height);
     else if (state.overlay >= 0 && state.overlay < textureCount)
-        DrawOverlay(state.overlay);
+        DrawWeaponOverlay(state, state.overlay, options.trimOverlay);
     state.FrameCounter += 1;
     if (options.afterScene)
         options.afterScene();

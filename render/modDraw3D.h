@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct Draw3DState {
     // Actors add their billboards here (the actor engine installs it).
     std::function<void(World&, Draw3DState&)> drawActors;
 
+    // The opaque rectangle (u0, v0, u1, v1) of each overlay sprite, so that
+    // only that part of the overlay square is drawn; empty when the sprite
+    // has no opaque texel.
+    std::map<int, std::array<float, 4>> overlayBounds;
+
     // First wall definition for each map code, rebuilt when the definition
     // changes.
     std::vector<std::int16_t> wallByCode;
@@ -58,6 +64,9 @@ struct Draw3DOptions {
     std::string fpsText;
     bool present = true;                     // false while the screen is faded out
     std::array<int, 2> flatTextures{-1, -1}; // ceiling, floor
+    // Draw only the opaque part of the overlay square (the picture is the
+    // same either way; tests compare the two).
+    bool trimOverlay = true;
     // Runs after the 3D scene, before the frame text (status-bar copies).
     std::function<void()> afterScene;
 };

@@ -71,9 +71,10 @@ class FrameTest : public ::testing::Test {
         EXPECT_EQ(outside, 0);
         EXPECT_GE(seen.size(), 4u) << "a texture, not a flat fill";
     }
-    void Draw() {
+    void Draw(bool trimOverlay = true) {
         Draw3DOptions options;
         options.present = false;
+        options.trimOverlay = trimOverlay;
         Draw3DView(level.world, draw, options);
     }
     test::RealLevel level;
@@ -119,6 +120,26 @@ TEST_F(FrameTest, ADoorSeenFromTheSideShowsItsDoorSideTexture) {
     own.Side = 1;
     own.StepY = -1;
     EXPECT_NE(WallFaceTexture(world, draw, own), side);
+}
+
+TEST_F(FrameTest, TheWeaponOverlayDrawnByItsOpaquePartIsTheSamePicture) {
+    ASSERT_GE(level.world.player.CurrentWeapon, 0) << "the pistol from the start";
+    test::PlacePlayer(level.world, 34.5f, 47.5f, 90);
+    std::vector<std::uint8_t> trimmed, full, bare;
+    Draw(true);
+    ReadBackBuffer(trimmed);
+    Draw(false);
+    ReadBackBuffer(full);
+    const int weapon = level.world.player.CurrentWeapon;
+    level.world.player.CurrentWeapon = -1;
+    Draw();
+    ReadBackBuffer(bare);
+    level.world.player.CurrentWeapon = weapon;
+    EXPECT_TRUE(trimmed == full);
+    int overlaid = 0;
+    for (std::size_t i = 0; i < full.size(); i += 4)
+        overlaid += full[i] != bare[i] || full[i + 1] != bare[i + 1] || full[i + 2] != bare[i + 2];
+    EXPECT_GT(overlaid, 1000) << "the weapon is on screen";
 }
 
 TEST_F(FrameTest, TheViewIsDrawnInFewCalls) {
