@@ -14,6 +14,7 @@
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
+#include "platform/modSurfaces.h"
 #include "render/modFading.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
@@ -75,6 +76,27 @@ public:
     void DrawAllStatus() override {
         if (Hooks().DrawAllStatus)
             Hooks().DrawAllStatus();
+    }
+    // Before a level of games that name it: the level's name on the
+    // entering picture, over a black view, until a key is pressed.
+    void ShowEnteringScreen(World& world) override {
+        const int chunk = CurrentGame().PictureRoles[pt_entering];
+        if (Hooks().Draw3DView)
+            Hooks().Draw3DView();
+        const auto& halves = ViewHalves();
+        Clear(&halves[0], 0xFF000000u);
+        Clear(&halves[1], 0xFF000001u);
+        int cx = 0;
+        int cy = 0;
+        ViewCentre320(cx, cy);
+        CachePicture(chunk, false);
+        if (const PictureEntry* picture = Picture(chunk))
+            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+        const std::string& name = world.map.MapName;
+        DrawString(name, 0, cx - TextWidth(name) / 2, cy);
+        VL_FadeInDefault();
+        WaitForKey(true);
+        VL_FadeOutBlack();
     }
     void LoadAreaNames(int chunk) override {
         if (!velmora::LoadAreaNames(chunk))

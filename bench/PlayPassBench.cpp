@@ -38,27 +38,27 @@ void BM_PlayLoopPass(benchmark::State& state) {
         state.SkipWithError("shareware data or WL1.zpk not found");
         return;
     }
-    // From the big room north of the start, turning all the time; the first
-    // door of the room is opened and closes again as the passes go on.
+    // In the big hall north of the start, turning all the time; its doors
+    // are opened every 400 passes and close again as the passes go on.
     World& world = h->World();
-    world.player.camera.PosX = 34.5f;
-    world.player.camera.PosY = 47.5f;
+    world.player.camera.PosX = 35.5f;
+    world.player.camera.PosY = 33.5f;
     world.player.camera.Angle = 90;
     SetCamera(world);
     h->Press(kLeft);
     int pass = 0;
+    ResetStats();
     for (auto _ : state) {
         if (pass++ % 400 == 0)
             for (int n = 1; n <= world.doors.Count(); ++n)
                 OpenDoor(world, n);
         h->RunPasses(1);
     }
-    // What one pass draws.
-    ResetStats();
-    h->RunPasses(1);
-    state.counters["quads"] = Stats().worldQuads;
-    state.counters["draws"] = Stats().drawCalls;
-    state.counters["binds"] = Stats().textureBinds;
+    // What a pass draws, on average.
+    const double passes = static_cast<double>(state.iterations());
+    state.counters["quads"] = Stats().worldQuads / passes;
+    state.counters["draws"] = Stats().drawCalls / passes;
+    state.counters["binds"] = Stats().textureBinds / passes;
     h->Release(kLeft);
     h->RunPasses(1);
 }

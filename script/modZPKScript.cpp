@@ -56,8 +56,10 @@ NumberParse ParseNumberText(const std::string& text, int& value) {
         if (text.size() > 10) return NumberParse::TooLarge;
         std::uint32_t bits = 0;
         for (std::size_t p = 2; p < text.size(); ++p) {
-            if (!IsHexDigit(text[p])) return NumberParse::NotNumeric;
-            bits = bits * 16 + static_cast<std::uint32_t>(std::stoul(std::string(1, text[p]), nullptr, 16));
+            const char c = text[p];
+            if (!IsHexDigit(c)) return NumberParse::NotNumeric;
+            const int digit = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+            bits = bits * 16 + static_cast<std::uint32_t>(digit);
         }
         value = static_cast<std::int32_t>(bits);
         return NumberParse::Ok;

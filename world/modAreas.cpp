@@ -2,6 +2,8 @@
 
 #include "world/World.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -61,9 +63,12 @@ void RecursiveConnect(World& world, int area) {
 void ChangeAreaLink(World& world, int a, int b, int delta) {
     if (!IsValidArea(a) || !IsValidArea(b))
         return;
+    // Counts stay in 0..255: a door whose side areas changed while it was
+    // open (a push wall beside it) must not wrap a count to 255 and join
+    // two areas for good.
     auto& links = world.areas.AreaLinks;
-    links[a * kAreaCount + b] = static_cast<std::uint8_t>(links[a * kAreaCount + b] + delta);
-    links[b * kAreaCount + a] = static_cast<std::uint8_t>(links[b * kAreaCount + a] + delta);
+    for (const int at : {a * kAreaCount + b, b * kAreaCount + a})
+        links[at] = static_cast<std::uint8_t>(std::clamp(links[at] + delta, 0, 255));
 }
 
 } // namespace velmora

@@ -196,12 +196,14 @@ void clsINI::LoadINI(const std::string& fileName) {
     int current = -1;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // A line ends at CR LF or a lone CR; a lone LF stays in the line.
-        const std::size_t cr = text.find('\r', pos);
-        const std::size_t end = cr == std::string::npos ? text.size() : cr;
+        // A line ends at CR LF, a lone CR, or a lone LF (a file edited on
+        // Linux); the program itself writes CR LF.
+        const std::size_t brk = text.find_first_of("\r\n", pos);
+        const std::size_t end = brk == std::string::npos ? text.size() : brk;
         const std::string line = text.substr(pos, end - pos);
         pos = end + 1;
-        if (cr != std::string::npos && pos < text.size() && text[pos] == '\n')
+        if (brk != std::string::npos && text[brk] == '\r' && pos < text.size() &&
+            text[pos] == '\n')
             ++pos;
         if (line.empty())
             continue;

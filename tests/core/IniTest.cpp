@@ -30,9 +30,9 @@ class IniTest : public ::testing::Test {
 };
 
 TEST_F(IniTest, ReadsSectionsEntriesAndLineEndings) {
-    // CR LF and a lone CR end lines; a lone LF stays inside the line.
+    // CR LF, a lone CR and a lone LF end lines.
     const clsINI ini = Load("[Settings]\r\nGame=Wolf\rFullScreen= 1 \r\n\r\n; note=x\r\n"
-                            "no equals sign\r\nPath=a=b\r\nLf=one\ntwo\r\n=x\r\nEmpty=\r\n"
+                            "no equals sign\r\nPath=a=b\r\nLf=one\ntwo\n=x\r\nEmpty=\r\n"
                             "[Sound\r\nMusic=True");
     ASSERT_EQ(ini.NumberOfSections(), 2);
     EXPECT_EQ(ini.SectionName(0), "Settings");
@@ -40,7 +40,7 @@ TEST_F(IniTest, ReadsSectionsEntriesAndLineEndings) {
     EXPECT_EQ(ini.ReadString("Settings", "Game"), "Wolf");
     EXPECT_EQ(ini.ReadString("Settings", "FullScreen"), " 1 "); // held exactly as read
     EXPECT_EQ(ini.ReadString("Settings", "Path"), "a=b");
-    EXPECT_EQ(ini.ReadString("Settings", "Lf"), "one\ntwo");
+    EXPECT_EQ(ini.ReadString("Settings", "Lf"), "one"); // "two" has no equals sign
     EXPECT_EQ(ini.ReadString("Settings", ""), "x");
     EXPECT_EQ(ini.ReadString("Settings", "Empty", "dflt"), "");
     EXPECT_EQ(ini.ReadString("Settings", " note"), "");
@@ -124,11 +124,11 @@ TEST_F(IniTest, WritesAndDeletesSaveTheWholeFile) {
 }
 
 TEST_F(IniTest, DeletesSaveEvenWhenNothingChanged) {
-    test::WriteFile(path, "[A]\nb=c"); // a lone LF: one line, rewritten as read
+    test::WriteFile(path, "[A]\nb=c"); // as a Linux editor saves it
     clsINI ini;
     ini.LoadINI(path);
     ini.DeleteKey("None", "x");
-    EXPECT_EQ(test::ReadFile(path), "[A]\nb=]\r\n");
+    EXPECT_EQ(test::ReadFile(path), "[A]\r\nb=c\r\n");
 }
 
 TEST_F(IniTest, RenamingAKeyNeitherSortsNorSaves) {

@@ -250,6 +250,27 @@ TEST(Device, CopyRectsIsExactAndClipped) {
     EXPECT_EQ(PixelAt(screen, 320, 14, 20), 0u);
 }
 
+TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
+    const ScopedDevice device(640, 400);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    DrawFrameText("FPS: 60");
+    std::vector<std::uint8_t> screen;
+    ReadBackBuffer(screen);
+    int white = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t p = PixelAt(screen, 640, x, y);
+            if (p == 0)
+                continue;
+            EXPECT_EQ(p, 0xFFFFFFu);
+            EXPECT_LT(x, 100);
+            EXPECT_LT(y, 20);
+            ++white;
+        }
+    EXPECT_GT(white, 40);
+}
+
 TEST(Device, BackBufferRoundTripAndPng) {
     const test::TempDir dir;
     const ScopedDevice device(64, 40);

@@ -3,6 +3,7 @@
 // set written by the project's data writers.
 #include "ScriptTestSupport.h"
 
+#include "data/modVGAGraph.h"
 #include "data/modVSwap.h"
 #include "script/ScriptCheck.h"
 #include "script/ScriptDataLimits.h"
@@ -48,6 +49,8 @@ struct ShippedCase {
     int maps;
 };
 
+void PrintTo(const ShippedCase& c, std::ostream* os) { *os << c.script; }
+
 class ShippedScripts : public ::testing::TestWithParam<ShippedCase> {};
 
 TEST_P(ShippedScripts, PassTheCheckerAndNameOnlyPagesTheDataHolds) {
@@ -86,6 +89,33 @@ TEST_P(ShippedScripts, PassTheCheckerAndNameOnlyPagesTheDataHolds) {
     for (const int texture : textures) {
         ASSERT_LT(texture, pages.FirstSpritePage);
         EXPECT_GT(pages.ChunkLengths[static_cast<std::size_t>(texture)], 1u) << "texture " << texture;
+    }
+    // Roles whose pictures have a known shape: a wrong count in an enum table
+    // lands on a picture of another size.
+    const GraphicsState& graphics = Graphics();
+    auto size = [&](int role) {
+        const int index = r.game.PictureRoles[role] - graphics.FirstPictureChunk;
+        const PictureSize& picture = graphics.PictureTable.at(static_cast<std::size_t>(index));
+        return std::to_string(picture.Width) + "x" + std::to_string(picture.Height);
+    };
+    EXPECT_EQ(size(pt_statusbar), "320x40");
+    EXPECT_EQ(size(pt_credits), "320x200");
+    EXPECT_EQ(size(pt_firstface), "24x32");
+    EXPECT_EQ(size(pt_deadface), "24x32");
+    EXPECT_EQ(size(pt_num0), "8x16");
+    EXPECT_EQ(size(pt_blanknum), "8x16");
+    EXPECT_EQ(size(pt_key1), "8x16");
+    EXPECT_EQ(size(pt_inum0), "16x16");
+    EXPECT_EQ(size(pt_a), "16x16");
+    EXPECT_EQ(size(pt_expoint), "8x16"); // the narrow signs
+    EXPECT_EQ(size(pt_apostrophe), "8x16");
+    EXPECT_EQ(size(pt_bjwins), "88x88");
+    EXPECT_EQ(size(pt_paused), "64x32");
+    for (const WeaponDef& weapon : r.game.Weapons) {
+        const PictureSize& picture = graphics.PictureTable.at(
+            static_cast<std::size_t>(weapon.StatusBarPicture - graphics.FirstPictureChunk));
+        EXPECT_EQ(picture.Width, 48) << weapon.Name;
+        EXPECT_EQ(picture.Height, 24) << weapon.Name;
     }
     EXPECT_EQ(static_cast<int>(r.game.DigiMap.size()), limits.digitisedSoundCount);
     EXPECT_TRUE(r.game.GamePalDefined);

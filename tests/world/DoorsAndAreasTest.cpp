@@ -184,6 +184,10 @@ TEST(AreaTest, LinksAreCountedAndFollowedThroughOtherAreas) {
     ChangeAreaLink(world, 3, 5, -1);
     ConnectAreas(world);
     EXPECT_FALSE(AreaReachable(world, 5));
+    // A count never wraps below 0.
+    ChangeAreaLink(world, 3, 5, -1);
+    EXPECT_EQ(world.areas.Links(3, 5), 0);
+    EXPECT_EQ(world.areas.Links(5, 3), 0);
     // Areas outside 0..99 are never reachable and never linked.
     ChangeAreaLink(world, 3, -1, 1);
     EXPECT_FALSE(AreaReachable(world, -1));
