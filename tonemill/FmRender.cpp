@@ -517,7 +517,7 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
         }
     }
 
-    // 4. The lanes, a few at a time, over stretches of constant vibrato index.
+    // 4. All lanes side by side, over stretches of constant vibrato index.
     alignas(32) std::int32_t sum[kChunk] = {};
     int s = 0;
     while (s < n) {
