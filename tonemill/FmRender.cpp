@@ -467,7 +467,14 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     const auto fillLevel = [&](int op, int to, std::int32_t base) {
         const bool followsTremolo = tremolo && OperatorOf(chip, op).lv_amMask != 0;
         std::int32_t* row = level[rowOf[op]];
-        std::fill(row + written[op], row + to, followsTremolo ? base : LevelIndex(base));
+        const std::int32_t value = followsTremolo ? base : LevelIndex(base);
+        if (written[op] == 0 && to == kChunk) {
+            // The usual case, a level that holds through a whole chunk.
+            for (int i = 0; i < kChunk; ++i)
+                row[i] = value;
+        } else {
+            std::fill(row + written[op], row + to, value);
+        }
         written[op] = to;
     };
     const std::uint32_t egPeriod = chip.eg_clockPeriod;
