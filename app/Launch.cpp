@@ -4,6 +4,7 @@
 #include "app/modDataClasses.h"
 #include "data/modUnpack.h"
 #include "render/modPalette.h"
+#include "script/ScriptDataLimits.h"
 #include "script/modZPKScript.h"
 
 namespace velmora {
@@ -23,7 +24,7 @@ StepResult RunLoadDataFiles(const LoadRequest& request) {
 // A script error has been shown; the start-up window stays open.
 StepResult RunParseZPK(const LoadRequest& request) {
     GameDefinition& game = CurrentGame();
-    if (!ParseZPK(request.scriptPath, ScriptLimitsFromData(), game))
+    if (!ParseZPK(request.scriptPath, LoadedScriptDataLimits(), game))
         return StepResult::Stop;
     std::optional<PaletteTable> palette;
     if (game.GamePalDefined) {

@@ -112,27 +112,6 @@ void ReleaseDataFiles() {
     data.loaded = false;
 }
 
-ScriptDataLimits ScriptLimitsFromData() {
-    ScriptDataLimits limits;
-    limits.egaDataSet = DataPath().EgaDataSet;
-    limits.mapCount = GameMaps().MapCount;
-    const PageFileState& pages = PageFile();
-    limits.wallPageCount = pages.WallPageCount;
-    limits.spritePageCount = pages.SpritePageCount;
-    limits.firstSpritePage = pages.FirstSpritePage;
-    limits.digitisedSoundCount = pages.DigitisedSoundCount;
-    limits.soundCount = AudioChunks().NumSounds;
-    limits.songCount = AudioChunks().MusicCount;
-    const GraphicsState& graphics = Graphics();
-    limits.lastChunkIndex = graphics.LastChunkIndex;
-    limits.firstPictureChunk = graphics.FirstPictureChunk;
-    limits.pictureCount = graphics.PictureCount;
-    limits.maskedPictureCount = graphics.MaskedCount;
-    limits.firstFontChunk = graphics.FirstFontChunk;
-    limits.fontCount = graphics.FontCount;
-    return limits;
-}
-
 void LoadUserSettings(const clsINI& ini) {
     SetDefaultBindings();
     const auto& actions = ActionNames();

@@ -33,8 +33,6 @@ DataLoadHooks& DataHooks();
 // ends the program through QuitWithMessage. True on success.
 bool LoadDataFiles(const std::string& gameFolder);
 void ReleaseDataFiles();
-// The counts the script's number checks use, from the open readers.
-ScriptDataLimits ScriptLimitsFromData();
 // The high-score file of the game folder.
 const std::string& HighScorePath();
 

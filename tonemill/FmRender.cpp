@@ -67,8 +67,9 @@ struct Lane {
     const std::uint16_t* wave1;
     const std::uint16_t* wave2;
     std::int32_t previous0, previous1;
-    std::uint32_t feedbackShift; // 16 - (7 + FB): the modulation in waveform steps
-    std::int32_t feedbackMask;   // 0 without feedback
+    // 2^(7 + FB), 0 without feedback: the output times this, over 65536, is
+    // the self-modulation in waveform steps.
+    std::int32_t feedbackFactor;
     std::int32_t additiveMask;   // connection 1: operator 1 is heard
     std::int32_t fmMask;         // connection 0: operator 1 modulates
     int channel;
@@ -195,6 +196,10 @@ std::uint32_t PhaseStep(const FmChip& chip, const FmChannel& ch, const FmOperato
     return op.pg_step;
 }
 
+std::int32_t FeedbackFactor(const FmOperator& modulator) {
+    return modulator.feedbackShift != 0 ? std::int32_t{1} << modulator.feedbackShift : 0;
+}
+
 void LoadLane(Lane& lane, FmChannel& ch, int channel) {
     const FmOperator& m = ch.op[0];
     const FmOperator& c = ch.op[1];
@@ -204,8 +209,7 @@ void LoadLane(Lane& lane, FmChannel& ch, int channel) {
     lane.wave2 = FastWave + c.waveformOffset;
     lane.previous0 = m.previous[0];
     lane.previous1 = m.previous[1];
-    lane.feedbackShift = m.feedbackShift != 0 ? 16u - m.feedbackShift : 0u;
-    lane.feedbackMask = m.feedbackShift != 0 ? -1 : 0;
+    lane.feedbackFactor = FeedbackFactor(m);
     lane.additiveMask = m.connection != 0 ? -1 : 0;
     lane.fmMask = m.connection != 0 ? 0 : -1;
     lane.channel = channel;
@@ -233,7 +237,7 @@ void RenderLanes(Lane* lane, const std::int32_t (*level)[kChunk], int from, int 
             const std::int32_t out = previous0[k] + previous1[k];
             const std::int32_t late = previous1[k];
             const std::uint32_t feedback =
-                static_cast<std::uint32_t>((out >> ln.feedbackShift) & ln.feedbackMask);
+                static_cast<std::uint32_t>((out * ln.feedbackFactor) >> 16);
             previous0[k] = late;
             previous1[k] = FastLevel[static_cast<std::uint32_t>(level[2 * k][s]) +
                                      ln.wave1[((counter1[k] >> 16) + feedback) &
@@ -283,8 +287,7 @@ struct RhythmSection {
     const std::int32_t* level[6];
     const std::uint16_t* wave[6];
     std::int32_t previous0, previous1; // the bass drum's modulator
-    std::uint32_t feedbackShift;
-    std::int32_t feedbackMask;
+    std::int32_t feedbackFactor;
     std::int32_t fmMask; // the bass drum's modulator only ever modulates
 };
 
@@ -297,8 +300,7 @@ void LoadRhythm(RhythmSection& r, const FmChip& chip) {
     const FmOperator& m = chip.channels[6].op[0];
     r.previous0 = m.previous[0];
     r.previous1 = m.previous[1];
-    r.feedbackShift = m.feedbackShift != 0 ? 16u - m.feedbackShift : 0u;
-    r.feedbackMask = m.feedbackShift != 0 ? -1 : 0;
+    r.feedbackFactor = FeedbackFactor(m);
     r.fmMask = m.connection != 0 ? 0 : -1;
 }
 
@@ -321,7 +323,7 @@ void RenderRhythm(RhythmSection& r, int from, int to, const std::uint8_t* noiseB
         const std::int32_t out = r.previous0 + r.previous1;
         const std::int32_t late = r.previous1;
         const std::uint32_t feedback =
-            static_cast<std::uint32_t>((out >> r.feedbackShift) & r.feedbackMask);
+            static_cast<std::uint32_t>((out * r.feedbackFactor) >> 16);
         r.previous0 = late;
         r.previous1 = drum(BassDrum1, s, (r.pg_counter[BassDrum1] >> 16) + feedback);
         std::int32_t v =
@@ -465,7 +467,14 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
     const auto fillLevel = [&](int op, int to, std::int32_t base) {
         const bool followsTremolo = tremolo && OperatorOf(chip, op).lv_amMask != 0;
         std::int32_t* row = level[rowOf[op]];
-        std::fill(row + written[op], row + to, followsTremolo ? base : LevelIndex(base));
+        const std::int32_t value = followsTremolo ? base : LevelIndex(base);
+        if (written[op] == 0 && to == kChunk) {
+            // The usual case, a level that holds through a whole chunk.
+            for (int i = 0; i < kChunk; ++i)
+                row[i] = value;
+        } else {
+            std::fill(row + written[op], row + to, value);
+        }
         written[op] = to;
     };
     const std::uint32_t egPeriod = chip.eg_clockPeriod;
@@ -515,7 +524,7 @@ void RenderChunk(FmChip& chip, std::uint8_t* destination, int n) {
         }
     }
 
-    // 4. The lanes, a few at a time, over stretches of constant vibrato index.
+    // 4. All lanes side by side, over stretches of constant vibrato index.
     alignas(32) std::int32_t sum[kChunk] = {};
     int s = 0;
     while (s < n) {

@@ -7,6 +7,7 @@
 #include "platform/modKeyBoard.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
+#include "script/ScriptDataLimits.h"
 #include "script/modZPKScript.h"
 #include "world/modPlayer.h"
 
@@ -34,7 +35,7 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
 
     LoadDataFiles(gameFolder);
     GameDefinition& game = CurrentGame();
-    if (!ParseZPK(scriptPath, ScriptLimitsFromData(), game))
+    if (!ParseZPK(scriptPath, LoadedScriptDataLimits(), game))
         throw std::runtime_error("EngineHarness: the script " + scriptPath + " has errors: " +
                                  messages_.lastText);
     SetScriptGamePalette(std::nullopt);
