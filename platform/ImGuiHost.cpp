@@ -117,17 +117,28 @@ ImGuiHost::ImGuiHost(const std::string& title, int width, int height)
 
 ImGuiHost::~ImGuiHost() = default;
 
+namespace {
+constexpr int kIdleWaitMilliseconds = 50;
+} // namespace
+
 bool ImGuiHost::PollEvents() {
     State& s = *state_;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    const auto handle = [&s](SDL_Event& event) {
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_QUIT)
             s.closeRequested = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
             event.window.windowID == SDL_GetWindowID(s.window.get()))
             s.closeRequested = true;
-    }
+    };
+    SDL_Event event;
+    // An idle dialog waits for the next event (or a short time) instead of
+    // redrawing flat out where the driver gives no vertical sync; scripted
+    // input in tests runs at full speed.
+    if (!s.inputHook && SDL_WaitEventTimeout(&event, kIdleWaitMilliseconds) != 0)
+        handle(event);
+    while (SDL_PollEvent(&event) != 0)
+        handle(event);
     return s.closeRequested;
 }
 
