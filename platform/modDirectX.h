@@ -68,9 +68,11 @@ Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up)
 std::array<float, 4> TransformPoint(const Matrix4& m, const Vector3& p);
 
 // The projection fixed at start: vertical field of view 3.14159/4, aspect
-// 200/320, near 0.1, far 200.
+// 320/200 (width over height), near 0.1, far 200. That aspect gives a
+// horizontal field of about 67 degrees, the fan of the 3D view's rays; its
+// inverse, 200/320, would stretch the picture 2.56 times sideways.
 inline constexpr float ProjectionFovY = 3.14159f / 4.0f;
-inline constexpr float ProjectionAspect = 0.625f;
+inline constexpr float ProjectionAspect = 1.6f;
 inline constexpr float ProjectionNear = 0.1f;
 inline constexpr float ProjectionFar = 200.0f;
 

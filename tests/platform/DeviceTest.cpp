@@ -44,7 +44,13 @@ TEST(Projection, LeftHandedWithTheFixedValues) {
                                              ProjectionFar);
     const float yScale = 1.0f / std::tan(3.14159f / 8.0f);
     EXPECT_FLOAT_EQ(p.At(1, 1), yScale);
-    EXPECT_FLOAT_EQ(p.At(0, 0), yScale / 0.625f);
+    EXPECT_FLOAT_EQ(p.At(0, 0), yScale / 1.6f);
+    // The horizontal field matches the ray fan of the 3D view (camera plane
+    // cos 48 degrees), so the grid walk sees every cell the picture shows.
+    const float halfFan = std::atan(std::cos(48.0f * 3.14159265f / 180.0f));
+    const float halfView = std::atan(1.0f / p.At(0, 0));
+    EXPECT_LE(halfView, halfFan);
+    EXPECT_NEAR(halfView, halfFan, 0.01f);
     EXPECT_FLOAT_EQ(p.At(2, 3), 1.0f);
     // Depth runs 0 at the near plane to 1 at the far plane.
     const auto nearPoint = TransformPoint(p, {0, 0, 0.1f});

@@ -112,7 +112,9 @@ TEST_F(FrameTest, ADoorSeenFromTheSideShowsItsDoorSideTexture) {
     test::PlacePlayer(world, 32.5f, 57.95f, 90);
     Draw();
     const int side = level.game.DoorDefs[world.doors.Doors[n].Definition].SideNorthSouth;
-    CheckBand(TextureColours(side), 40, kWidth - 40, kHeight / 2 - 60, kHeight / 2 + 60);
+    // At this distance the face spans the middle three quarters of the view.
+    CheckBand(TextureColours(side), kWidth / 2 - 200, kWidth / 2 + 200, kHeight / 2 - 60,
+              kHeight / 2 + 60);
     // Its own texture differs from the door side.
     WallFace own;
     own.CellX = 32;
