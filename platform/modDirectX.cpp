@@ -551,11 +551,13 @@ std::array<float, 4> TransformPoint(const Matrix4& m, const Vector3& p) {
     return r;
 }
 
-std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
-                                            std::span<const std::uint8_t> bgra) {
+namespace {
+// Uploads width x height BGRA pixels as a new texture sampled by point; 0
+// when there is no device or too few pixels.
+GLuint UploadBgraTexture(int width, int height, std::span<const std::uint8_t> bgra) {
     if (!dx.context || width <= 0 || height <= 0 ||
         bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-        return nullptr;
+        return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -564,26 +566,27 @@ std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
                  bgra.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return name;
+}
+} // namespace
+
+std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
+                                            std::span<const std::uint8_t> bgra) {
+    const GLuint name = UploadBgraTexture(width, height, bgra);
+    if (name == 0)
+        return nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return DeviceAccess::MakeSurface(name, width, height);
 }
 
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
                                                    std::span<const std::uint8_t> bgra) {
-    if (!dx.context || width <= 0 || height <= 0 ||
-        bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    const GLuint name = UploadBgraTexture(width, height, bgra);
+    if (name == 0)
         return nullptr;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 bgra.data());
     // Full mip chain, but sampled by point from the top level only, as the
     // original device's default sampler states did.
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return DeviceAccess::MakeTexture(name, width, height);

@@ -5,6 +5,7 @@
 #include "data/modGameMaps.h"
 #include "data/modVGAGraph.h"
 #include "data/modVSwap.h"
+#include "script/ScriptDataLimits.h"
 #include "script/modZPKScript.h"
 
 #include <filesystem>
@@ -12,27 +13,6 @@
 namespace velmora::test {
 
 namespace {
-
-ScriptDataLimits LimitsFromData() {
-    ScriptDataLimits limits;
-    limits.egaDataSet = DataPath().EgaDataSet;
-    limits.mapCount = GameMaps().MapCount;
-    const PageFileState& pages = PageFile();
-    limits.wallPageCount = pages.WallPageCount;
-    limits.spritePageCount = pages.SpritePageCount;
-    limits.firstSpritePage = pages.FirstSpritePage;
-    limits.digitisedSoundCount = pages.DigitisedSoundCount;
-    limits.soundCount = AudioChunks().NumSounds;
-    limits.songCount = AudioChunks().MusicCount;
-    const GraphicsState& graphics = Graphics();
-    limits.lastChunkIndex = graphics.LastChunkIndex;
-    limits.firstPictureChunk = graphics.FirstPictureChunk;
-    limits.pictureCount = graphics.PictureCount;
-    limits.maskedPictureCount = graphics.MaskedCount;
-    limits.firstFontChunk = graphics.FirstFontChunk;
-    limits.fontCount = graphics.FontCount;
-    return limits;
-}
 
 std::string MinimalScript(const ScriptDataLimits& limits) {
     const std::string picture = std::to_string(limits.firstPictureChunk);
@@ -70,7 +50,7 @@ bool RealLevel::Open(const std::string& folder, const std::string& scriptName, i
         error = "data set did not open";
         return false;
     }
-    const ScriptDataLimits limits = LimitsFromData();
+    const ScriptDataLimits limits = LoadedScriptDataLimits();
     const std::filesystem::path shipped =
         std::filesystem::path(VELMORA_SOURCE_DIR) / "scripts" / scriptName;
     std::vector<ScriptMessage> messages;
