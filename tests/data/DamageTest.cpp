@@ -53,8 +53,10 @@ struct Damage {
     std::string message;
 };
 
-void NoContentChange(DataSetContent&) {}
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
+void NoContentChange(DataSetContent&) {}
 
 std::string RunDamage(const Damage& d, const fs::path& folder) {
     DataSetContent content = SampleDataSet(d.ega);

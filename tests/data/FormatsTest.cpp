@@ -54,6 +54,7 @@ struct MapForm {
     int planes;
     int nameLength;
 };
+void PrintTo(const MapForm& f, std::ostream* os) { *os << f.name; }
 
 class MapForms : public Formats, public ::testing::WithParamInterface<MapForm> {};
 
@@ -272,6 +273,7 @@ struct ExtraCase {
     int pageFileSounds; // -1: no sound information chunk
     bool replaces;
 };
+void PrintTo(const ExtraCase& c, std::ostream* os) { *os << c.name; }
 
 class ExtraSounds : public Formats, public ::testing::WithParamInterface<ExtraCase> {};
 
