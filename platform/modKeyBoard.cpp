@@ -467,7 +467,8 @@ void ClearKeys() {
 void WaitForKeyWith(const std::function<void()>& eachPass) {
     ClearKeys();
     PollInput();
-    while (!AnyKeyPressed()) {
+    // A request to end the program ends the wait as a key would.
+    while (!AnyKeyPressed() && !kb.quitSignalled) {
         if (eachPass)
             eachPass();
     }

@@ -396,6 +396,8 @@ std::string PromptInput(const std::string& text, int maxCharacters) {
         DrawString(answer, 0, ix, iy, false);
         ShowScreen();
         const int key = ReadKey();
+        if (QuitSignalled())
+            return {}; // as Esc: the program is asked to end
         if (key == 0)
             continue;
         if (key == 1)
@@ -431,11 +433,13 @@ bool LineInput(int x, int y, std::string& out, const std::string& initial, bool 
             DrawString("_", colour, x + TextWidth(text.substr(0, cursor)), y, false);
         ShowScreen();
         const int key = ReadKey();
+        if (QuitSignalled())
+            break; // as Esc: the program is asked to end
         if (key == 0)
             continue;
         // No key repeat: wait for the release, shift keys excepted.
         if (key != 42 && key != 54)
-            while (Input().KeyDown[key])
+            while (Input().KeyDown[key] && !QuitSignalled())
                 PollInput();
         switch (key) {
         case 1:

@@ -196,5 +196,21 @@ TEST_F(InputTest, WaitForKeyIgnoresHeldAndUnnamedKeys) {
     EXPECT_EQ(redraws, 2);
 }
 
+TEST_F(InputTest, WaitForKeyEndsWhenTheProgramIsAskedToEnd) {
+    int passes = 0;
+    SetPollHook([&passes] {
+        ++passes;
+        if (passes == 2)
+            PushQuitEvent();
+        if (passes == 50)
+            PushKeyEvent(28, true); // ends the wait if the request is ignored
+    });
+    WaitForKeyWith({});
+    SetPollHook({});
+    EXPECT_TRUE(QuitSignalled());
+    EXPECT_EQ(Input().LastKey, 0);
+    EXPECT_LT(passes, 50);
+}
+
 } // namespace
 } // namespace velmora

@@ -271,5 +271,25 @@ TEST_F(ScreenTest, PromptInputAnswersOrCancels) {
     }
 }
 
+TEST_F(ScreenTest, TypingEndsUnconfirmedWhenTheProgramIsAskedToEnd) {
+    SetupViewports(640, 400);
+    int passes = 0;
+    SetPollHook([&passes] {
+        ++passes;
+        if (passes == 2)
+            PushKeyEvent(16, true);
+        if (passes == 3)
+            PushQuitEvent();
+        if (passes >= 40) // Enter ends the typing if the request is ignored
+            PushKeyEvent(28, passes % 2 == 0);
+    });
+    EXPECT_EQ(PromptInput("Name?", 3), "");
+    std::string out = "kept";
+    EXPECT_FALSE(LineInput(10, 10, out, "", false, 0, 0, 15));
+    SetPollHook({});
+    EXPECT_EQ(out, "kept");
+    EXPECT_LT(passes, 40);
+}
+
 } // namespace
 } // namespace velmora
