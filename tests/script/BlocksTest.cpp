@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"class 20", {"objects", "addtype x 20", "end"}, "Number too large.", 2},
         ErrorCase{"key 9", {"objects", "addtype x oc_key 9", "end"}, "Number too large.", 2},
         ErrorCase{"warp beyond maps", {"objects", "addtype x oc_warp 21", "end"}, "Number too large.", 2},
+        ErrorCase{"ammo with a maximum of 0", {"gameinfo", "setamount amtMaxAmmo 0", "end", "objects", "addtype clip oc_ammo 8", "end"}, "Number too large.", 5},
         ErrorCase{"object of no type", {"objects", "addobject 23 5 0", "end"}, "Number too large.", 2},
         ErrorCase{"undefined object", {"objects", "setsound 30 3", "end"}, "Undefined object code.", 2},
         ErrorCase{"object frame count", {"objects", "addtype t oc_normal", "addobject 30 5 t", "animate 30 17 1", "end"}, "Number too large.", 4},
