@@ -145,6 +145,11 @@ bool ZPKReader::ParseEpisode(int& i) {
         }
         if (word == "nummaps") {
             if (!ReadIndex(p[1], line, 1, std::max(1, limits_.mapCount), value)) return false;
+            // Dropping the map a new game starts on would start it outside the episode.
+            if (value <= episode.StartMap) {
+                ReportScriptError("Number too small.", line);
+                return false;
+            }
             if (value < mapCount) episode.Maps.resize(static_cast<std::size_t>(value));
             for (int m = mapCount; m < value; ++m) episode.Maps.push_back(DefaultMapSettings(m, limits_.egaDataSet));
             return true;

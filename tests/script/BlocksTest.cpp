@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"map beyond ten", {"episode 0 E", "mapceiling 11 @10", "end"}, "Number too large.", 2},
         ErrorCase{"map zero", {"episode 0 E", "mapmusic 0 3", "end"}, "Number too small.", 2},
         ErrorCase{"map after nummaps 1", {"episode 0 E", "nummaps 1", "mapexit 1 2", "end"}, "Number too large.", 3},
+        ErrorCase{"nummaps drops the start map", {"episode 0 E", "startmap 10", "nummaps 3", "end"}, "Number too small.", 3},
         ErrorCase{"par time 1:60", {"episode 0 E", "mappartime 1 1:60", "end"}, "Invalid par time.", 2},
         ErrorCase{"par time 1:5", {"episode 0 E", "mappartime 1 1:5", "end"}, "Invalid par time.", 2},
         ErrorCase{"par time 100:00", {"episode 0 E", "mappartime 1 100:00", "end"}, "Invalid par time.", 2},
