@@ -245,7 +245,7 @@ bool ZPKReader::ParseGamePal(int& i) {
     int endLine = -1;
     const bool ok = ReadBlockLines(i, endLine, [&](int line, const std::string&) {
         if (count == 256) {
-            ReportScriptError("GamePal block needs 256 colors.", line);
+            ReportScriptError(countMessage, line);
             return false;
         }
         const std::vector<std::string> p = SplitArgs(Line(line), 3);

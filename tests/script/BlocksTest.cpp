@@ -238,6 +238,11 @@ TEST(GamePal, ColoursAndCounts) {
     ParseOutcome seventeen;
     Parse(seventeen, Script(Join(ega, {"1 2 3", "end"})), EgaLimits());
     EXPECT_EQ(seventeen.Error(), "GamePal block needs 16 colors.");
+    // More than 256 lines stop the block at once, with the data set's message.
+    ParseOutcome tooMany;
+    Parse(tooMany, Script(Join(Join(ega, std::vector<std::string>(241, "1 2 3")), {"end"})), EgaLimits());
+    EXPECT_EQ(tooMany.Error(), "GamePal block needs 16 colors.");
+    EXPECT_EQ(tooMany.ErrorLine(), 5 + 257);
 }
 
 TEST(DigiMap, OneSoundPerLine) {
