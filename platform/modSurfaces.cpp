@@ -32,13 +32,16 @@ std::vector<std::uint8_t> ScalePixels(std::span<const std::uint8_t> pixels, int 
     if (width <= 0 || height <= 0 || scaledWidth <= 0 || scaledHeight <= 0 ||
         pixels.size() < static_cast<std::size_t>(width) * height)
         return out;
+    // The factors are single precision, their products with the row and
+    // column exact: a float product rounds 12 x (200/480) up to 5.
     const float fy = static_cast<float>(height) / static_cast<float>(scaledHeight);
     const float fx = static_cast<float>(width) / static_cast<float>(scaledWidth);
     std::vector<int> columns(static_cast<std::size_t>(scaledWidth));
     for (int j = 0; j < scaledWidth; ++j)
-        columns[j] = std::min(width - 1, static_cast<int>(std::floor(fx * static_cast<float>(j))));
+        columns[j] = std::min(width - 1, static_cast<int>(std::floor(static_cast<double>(fx) * j)));
     for (int i = 0; i < scaledHeight; ++i) {
-        const int row = std::min(height - 1, static_cast<int>(std::floor(fy * static_cast<float>(i))));
+        const int row =
+            std::min(height - 1, static_cast<int>(std::floor(static_cast<double>(fy) * i)));
         const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(row) * width;
         std::uint8_t* target = out.data() + static_cast<std::size_t>(i) * stride;
         for (int j = 0; j < scaledWidth; ++j)

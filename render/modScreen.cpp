@@ -500,12 +500,15 @@ bool LineInput(int x, int y, std::string& out, const std::string& initial, bool 
     return confirmed;
 }
 
+// Only f is single precision; the products are exact, as a float product
+// would round e.g. (1/143) x -143 to -1 before the truncation.
 std::uint8_t FadeOutValue(int v, int target, float f) {
-    return static_cast<std::uint8_t>(v + static_cast<int>(std::trunc(f * static_cast<float>(target - v))));
+    return static_cast<std::uint8_t>(
+        v + static_cast<int>(std::trunc(static_cast<double>(f) * (target - v))));
 }
 
 std::uint8_t FadeInValue(int v, float f) {
-    return static_cast<std::uint8_t>(std::nearbyint(f * static_cast<float>(v)));
+    return static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(f) * v));
 }
 
 void VL_FadeOut(int c0, int c1, int c2, int tics) {

@@ -26,6 +26,16 @@ TEST(ScalePixels, NearestNeighbourWithPaddedRows) {
     const std::vector<std::uint8_t> row = {1, 2, 3, 4, 5, 6, 7, 8};
     const auto down = ScalePixels(row, 8, 1, 4, 1);
     EXPECT_EQ(down, (std::vector<std::uint8_t>{1, 3, 5, 7}));
+    // 200 rows to 480: fy is just below 5/12, so output row 12 still shows
+    // source row 4 (a float product would round 12 x fy up to 5).
+    std::vector<std::uint8_t> column(200);
+    for (int i = 0; i < 200; ++i)
+        column[i] = static_cast<std::uint8_t>(i);
+    const auto tall = ScalePixels(column, 1, 200, 1, 480);
+    ASSERT_EQ(tall.size(), 480u * 4);
+    EXPECT_EQ(tall[11 * 4], 4);
+    EXPECT_EQ(tall[12 * 4], 4);
+    EXPECT_EQ(tall[13 * 4], 5);
 }
 
 TEST(PadTo64, CentresNarrowImagesWithIndexFive) {

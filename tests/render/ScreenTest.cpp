@@ -163,6 +163,11 @@ TEST(FadeTables, Arithmetic) {
     EXPECT_EQ(FadeInValue(255, 0.5f), 128);      // 127.5 to even
     EXPECT_EQ(FadeInValue(5, 0.5f), 2);          // 2.5 to even
     EXPECT_EQ(FadeInValue(255, 1.0f), 255);
+    // 3 ms of 429: f is just below 1/143, so f x -143 is just above -1 and
+    // truncates to 0; rounded to a float first it would be -1.
+    const float f = 3.0f / 429.0f;
+    EXPECT_EQ(FadeOutValue(143, 0, f), 143);
+    EXPECT_EQ(FadeOutValue(112, 255, f), 112);
 }
 
 TEST_F(ScreenTest, FadesWithoutTimeJumpToTheirEnd) {
