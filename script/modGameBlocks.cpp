@@ -145,6 +145,11 @@ bool ZPKReader::ParseEpisode(int& i) {
         }
         if (word == "nummaps") {
             if (!ReadIndex(p[1], line, 1, std::max(1, limits_.mapCount), value)) return false;
+            // Dropping the map a new game starts on would start it outside the episode.
+            if (value <= episode.StartMap) {
+                ReportScriptError("Number too small.", line);
+                return false;
+            }
             if (value < mapCount) episode.Maps.resize(static_cast<std::size_t>(value));
             for (int m = mapCount; m < value; ++m) episode.Maps.push_back(DefaultMapSettings(m, limits_.egaDataSet));
             return true;
@@ -240,7 +245,7 @@ bool ZPKReader::ParseGamePal(int& i) {
     int endLine = -1;
     const bool ok = ReadBlockLines(i, endLine, [&](int line, const std::string&) {
         if (count == 256) {
-            ReportScriptError("GamePal block needs 256 colors.", line);
+            ReportScriptError(countMessage, line);
             return false;
         }
         const std::vector<std::string> p = SplitArgs(Line(line), 3);

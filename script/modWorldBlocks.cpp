@@ -18,6 +18,9 @@ bool ZPKReader::ParseObjects(int& i) {
             if (!DefineVariable(name, std::to_string(game_.ObjectTypes.size()), line)) return false;
             ObjectType type;
             if (!ReadNumber(p[2], line, 0, ObjectClassLimit, type.Class)) return false;
+            // A class either takes no amount or an amount 1..maxAmount; a
+            // maximum of 0 (amtMaxAmmo set to 0) refuses every amount.
+            bool hasAmount = true;
             int maxAmount = 0;
             switch (type.Class) {
             case oc_lowhealth:
@@ -31,9 +34,9 @@ bool ZPKReader::ParseObjects(int& i) {
             case oc_warpgate: maxAmount = 8; break;
             case oc_gem: maxAmount = 5; break;
             case ObjectClassLimit: maxAmount = 100000; break;
-            default: break;
+            default: hasAmount = false; break;
             }
-            if (maxAmount > 0 || type.Class == oc_weapon) {
+            if (hasAmount) {
                 // A weapon amount names a weapon (number + 1): always checked.
                 const bool ok = type.Class == oc_weapon ? ReadIndex(p[3], line, 1, maxAmount, type.Amount)
                                                         : ReadNumber(p[3], line, 1, maxAmount, type.Amount);

@@ -53,14 +53,17 @@ enum class NumberParse { Ok, NotNumeric, TooSmall, TooLarge };
 // Numeric text to a 32-bit integer, fractions rounded half to even.
 NumberParse ParseNumberText(const std::string& text, int& value) {
     if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
-        if (text.size() > 10) return NumberParse::TooLarge;
+        // Leading zeros do not count towards the eight digits that fit.
         std::uint32_t bits = 0;
+        int significant = 0;
         for (std::size_t p = 2; p < text.size(); ++p) {
             const char c = text[p];
             if (!IsHexDigit(c)) return NumberParse::NotNumeric;
             const int digit = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+            if (significant > 0 || digit != 0) ++significant;
             bits = bits * 16 + static_cast<std::uint32_t>(digit);
         }
+        if (significant > 8) return NumberParse::TooLarge;
         value = static_cast<std::int32_t>(bits);
         return NumberParse::Ok;
     }

@@ -79,8 +79,10 @@ void AddDoor(World& world, int cell, bool vertical, int definition) {
     map.TileKind[cell] = kTileDoor;
     const int x = door.X;
     const int y = door.Y;
+    // A door next to the leaf stays a door: marked as a wall beside a door
+    // it could not be used and would be drawn as a wall.
     auto markSide = [&](int sx, int sy) {
-        if (map.InMap(sx, sy))
+        if (map.InMap(sx, sy) && map.TileKind[map.Cell(sx, sy)] != kTileDoor)
             map.TileKind[map.Cell(sx, sy)] = kTileBesideDoor;
     };
     if (vertical) {

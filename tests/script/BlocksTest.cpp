@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"map beyond ten", {"episode 0 E", "mapceiling 11 @10", "end"}, "Number too large.", 2},
         ErrorCase{"map zero", {"episode 0 E", "mapmusic 0 3", "end"}, "Number too small.", 2},
         ErrorCase{"map after nummaps 1", {"episode 0 E", "nummaps 1", "mapexit 1 2", "end"}, "Number too large.", 3},
+        ErrorCase{"nummaps drops the start map", {"episode 0 E", "startmap 10", "nummaps 3", "end"}, "Number too small.", 3},
         ErrorCase{"par time 1:60", {"episode 0 E", "mappartime 1 1:60", "end"}, "Invalid par time.", 2},
         ErrorCase{"par time 1:5", {"episode 0 E", "mappartime 1 1:5", "end"}, "Invalid par time.", 2},
         ErrorCase{"par time 100:00", {"episode 0 E", "mappartime 1 100:00", "end"}, "Invalid par time.", 2},
@@ -116,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"class 20", {"objects", "addtype x 20", "end"}, "Number too large.", 2},
         ErrorCase{"key 9", {"objects", "addtype x oc_key 9", "end"}, "Number too large.", 2},
         ErrorCase{"warp beyond maps", {"objects", "addtype x oc_warp 21", "end"}, "Number too large.", 2},
+        ErrorCase{"ammo with a maximum of 0", {"gameinfo", "setamount amtMaxAmmo 0", "end", "objects", "addtype clip oc_ammo 8", "end"}, "Number too large.", 5},
         ErrorCase{"object of no type", {"objects", "addobject 23 5 0", "end"}, "Number too large.", 2},
         ErrorCase{"undefined object", {"objects", "setsound 30 3", "end"}, "Undefined object code.", 2},
         ErrorCase{"object frame count", {"objects", "addtype t oc_normal", "addobject 30 5 t", "animate 30 17 1", "end"}, "Number too large.", 4},
@@ -236,6 +238,11 @@ TEST(GamePal, ColoursAndCounts) {
     ParseOutcome seventeen;
     Parse(seventeen, Script(Join(ega, {"1 2 3", "end"})), EgaLimits());
     EXPECT_EQ(seventeen.Error(), "GamePal block needs 16 colors.");
+    // More than 256 lines stop the block at once, with the data set's message.
+    ParseOutcome tooMany;
+    Parse(tooMany, Script(Join(Join(ega, std::vector<std::string>(241, "1 2 3")), {"end"})), EgaLimits());
+    EXPECT_EQ(tooMany.Error(), "GamePal block needs 16 colors.");
+    EXPECT_EQ(tooMany.ErrorLine(), 5 + 257);
 }
 
 TEST(DigiMap, OneSoundPerLine) {

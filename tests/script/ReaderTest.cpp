@@ -48,6 +48,7 @@ TEST(Reader, NamesIgnoreCaseAndNumbersRoundHalfToEven) {
     ParseOutcome r;
     Parse(r, MinimalGameInfo() + Script({"gameinfo", "setamount amtMaxAmmo &H40", "setamount AMTSTARTAMMO 12.5",
                                          "setamount amtstartlives 13.5", "setamount amtMaxLives 1e2", "setamount amtMaxBolts &h1F",
+                                         "setamount amtMaxNukes &H0000000040",
                                          "gametype GT_BLAKESTONE", "end"}));
     ASSERT_TRUE(r.ok) << r.Error();
     EXPECT_EQ(r.game.Amounts[amtMaxAmmo], 64);
@@ -55,6 +56,7 @@ TEST(Reader, NamesIgnoreCaseAndNumbersRoundHalfToEven) {
     EXPECT_EQ(r.game.Amounts[amtStartLives], 14);
     EXPECT_EQ(r.game.Amounts[amtMaxLives], 100);
     EXPECT_EQ(r.game.Amounts[amtMaxBolts], 31);
+    EXPECT_EQ(r.game.Amounts[amtMaxNukes], 64); // leading zeros do not count against 32 bits
     EXPECT_EQ(r.game.GameType, gt_blakestone);
     EXPECT_EQ(r.box.count, 0);
 }

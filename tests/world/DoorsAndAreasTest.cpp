@@ -56,6 +56,23 @@ TEST_F(DoorTest, AddDoorMarksItsCellsAndTakesAnAreaCode) {
     // The door cell takes the west (vertical) or north (horizontal) area.
     EXPECT_EQ(map.Plane0At(4, 2), kFirstAreaCode + 0);
     EXPECT_EQ(map.Plane0At(2, 4), kFirstAreaCode + 0);
+
+    // Two doors in a line along their leaves: the second's leaf touches the
+    // first, which stays a door the player can use.
+    BuildLevel(world, {
+                          "#####",
+                          "#a|b#",
+                          "#a|b#",
+                          "#####",
+                      });
+    EXPECT_EQ(map.TileKind[map.Cell(2, 1)], kTileDoor);
+    EXPECT_EQ(map.TileKind[map.Cell(2, 2)], kTileDoor);
+    EXPECT_EQ(map.TileKind[map.Cell(2, 0)], kTileBesideDoor);
+    EXPECT_EQ(map.TileKind[map.Cell(2, 3)], kTileBesideDoor);
+    PlacePlayer(world, 1.5f, 1.5f, 0);
+    world.input.Use = true;
+    UseAction(world);
+    EXPECT_EQ(world.doors.Doors[1].State, kDoorOpening);
 }
 
 TEST_F(DoorTest, OpensInAbout1024MsAtAnyFrameRate) {
