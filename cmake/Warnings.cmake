@@ -3,7 +3,7 @@ add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wshadow -Wno-unused-parame
 # GCC 12 at -O3 (the release build) reports -Wrestrict overlaps inside
 # libstdc++'s own std::string code that cannot happen (GCC bugs 105329, 105651),
 # and, in the release build, "may be used uninitialized" inside std::variant's
-# copy of a fully constructed value (GCC bug 107919). The other builds keep the
+# copy of a fully constructed value. The other builds keep the
 # latter warning.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   add_compile_options(-Wno-restrict $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
