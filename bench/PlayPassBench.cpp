@@ -33,20 +33,34 @@ std::unique_ptr<test::EngineHarness>& Harness() {
     return harness;
 }
 
+// In the big hall north of the start, turning all the time.
+void StartTurningInTheHall(test::EngineHarness& h) {
+    World& world = h.World();
+    world.player.camera.PosX = 35.5f;
+    world.player.camera.PosY = 33.5f;
+    world.player.camera.Angle = 90;
+    SetCamera(world);
+    h.Press(kLeft);
+}
+
+// The cheapest frame: clear the whole screen and present it.
+void ClearAndPresent() {
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0xFF204060u);
+    Present();
+    SetViewport(ViewPort3D());
+}
+
 void BM_PlayLoopPass(benchmark::State& state) {
     auto& h = Harness();
     if (!h) {
         state.SkipWithError("shareware data or WL1.zpk not found");
         return;
     }
-    // In the big hall north of the start, turning all the time; its doors
-    // are opened every 400 passes and close again as the passes go on.
+    // The hall's doors are opened every 400 passes and close again as the
+    // passes go on.
     World& world = h->World();
-    world.player.camera.PosX = 35.5f;
-    world.player.camera.PosY = 33.5f;
-    world.player.camera.Angle = 90;
-    SetCamera(world);
-    h->Press(kLeft);
+    StartTurningInTheHall(*h);
     int pass = 0;
     ResetStats();
     for (auto _ : state) {
@@ -70,12 +84,8 @@ void BM_ClearAndPresent(benchmark::State& state) {
         state.SkipWithError("shareware data or WL1.zpk not found");
         return;
     }
-    for (auto _ : state) {
-        SetViewport(FullViewPort());
-        Clear(nullptr, 0xFF204060u);
-        Present();
-    }
-    SetViewport(ViewPort3D());
+    for (auto _ : state)
+        ClearAndPresent();
 }
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -88,11 +98,7 @@ void BM_PlayPassOverClearAndPresent(benchmark::State& state) {
         return;
     }
     World& world = h->World();
-    world.player.camera.PosX = 35.5f;
-    world.player.camera.PosY = 33.5f;
-    world.player.camera.Angle = 90;
-    SetCamera(world);
-    h->Press(kLeft);
+    StartTurningInTheHall(*h);
     if (state.range(0) == 0)
         world.player.CurrentWeapon = -1;
     using Clock = std::chrono::steady_clock;
@@ -102,10 +108,7 @@ void BM_PlayPassOverClearAndPresent(benchmark::State& state) {
         const auto t0 = Clock::now();
         h->RunPasses(1);
         const auto t1 = Clock::now();
-        SetViewport(FullViewPort());
-        Clear(nullptr, 0xFF204060u);
-        Present();
-        SetViewport(ViewPort3D());
+        ClearAndPresent();
         const auto t2 = Clock::now();
         play += t1 - t0;
         clear += t2 - t1;

@@ -1,6 +1,7 @@
 #include "data/modUnpack.h"
 #include "render/modPalette.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
 #include "tools/DataTool.h"
 #include "tools/LzexeWriter.h"
 #include "tools/Sha256.h"
@@ -21,18 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunDataTool(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::RunTool;
+using test::ToolRun;
 
 // The keys of a JSON object, in order, at the outer level of text that starts
 // at its opening brace: enough for the tool's own compact output.

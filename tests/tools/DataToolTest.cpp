@@ -2,6 +2,7 @@
 
 #include "data/Lzexe.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
 #include "tools/OutputFiles.h"
 
 #include <filesystem>
@@ -20,18 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunDataTool(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::RunTool;
+using test::ToolRun;
 
 // The error report is exactly one line naming the tool.
 void ExpectOneErrorLine(const ToolRun& run, int status, const std::string& mentions) {
