@@ -1,9 +1,9 @@
 #include "app/GameSelectWindow.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "platform/ImGuiHost.h"
 #include "platform/SdlServices.h"
-#include "platform/api/Services.h"
+#include "core/Services.h"
 
 #include <imgui.h>
 

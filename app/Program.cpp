@@ -3,7 +3,7 @@
 #include "app/GameSelectWindow.h"
 #include "app/ProgramFolder.h"
 #include "app/frmGame.h"
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "app/frmGameSelect.h"
 #include "platform/DisplayModes.h"
 #include "platform/SdlServices.h"

@@ -1,7 +1,7 @@
 #include "app/frmGameSelect.h"
 
-#include "app/core/modGlobal.h"
-#include "platform/api/Services.h"
+#include "core/modGlobal.h"
+#include "core/Services.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/Launch.h"
-#include "app/core/clsINI.h"
+#include "core/clsINI.h"
 #include "platform/DisplayModes.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/modDataClasses.h"
 
-#include "app/core/clsINI.h"
-#include "app/core/modGlobal.h"
+#include "core/clsINI.h"
+#include "core/modGlobal.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"

@@ -1,6 +1,6 @@
 #include "app/modGameView.h"
 
-#include "app/core/FrameClock.h"
+#include "core/FrameClock.h"
 #include "app/frmGame.h"
 #include "platform/modDirectX.h"
 #include "render/modDraw3D.h"

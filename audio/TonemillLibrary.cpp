@@ -1,6 +1,6 @@
 #include "audio/TonemillLibrary.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 
 #include <dlfcn.h>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Loading a whole data set the way the game does (search, audio, maps,
 // graphics with fonts, page file) and decoding every map, wall and sprite.
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"

@@ -1,6 +1,6 @@
 // One 2D frame (a full-screen picture, a message box and a line of text,
 // presented) and the screen fades, at 1920x1080 on the headless device.
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSurfaces.h"

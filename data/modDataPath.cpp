@@ -1,6 +1,6 @@
 #include "data/modDataPath.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "data/modGameMaps.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modDataPath.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "data/modHuffmanExpand.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/ByteReader.h"
 #include "data/DataLimits.h"
 

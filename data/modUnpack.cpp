@@ -1,8 +1,8 @@
 #include "data/modUnpack.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/Lzexe.h"
-#include "platform/api/Services.h"
+#include "core/Services.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "data/modVGAGraph.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/DataLimits.h"
 #include "data/modDataPath.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ImGuiHost.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "platform/SdlServices.h"
 
 #include <SDL.h>

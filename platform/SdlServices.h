@@ -3,7 +3,7 @@
 // with xdg-open, and a reference-counted hold on SDL's video subsystem.
 #pragma once
 
-#include "platform/api/Services.h"
+#include "core/Services.h"
 
 #include <string>
 #include <sys/types.h>

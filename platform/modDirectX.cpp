@@ -1,6 +1,6 @@
 #include "platform/modDirectX.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
 #include "platform/GlObjects.h"
 

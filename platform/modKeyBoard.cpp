@@ -1,8 +1,8 @@
 #include "platform/modKeyBoard.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "platform/modDirectX.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "render/modPalette.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modDataPath.h"
 #include "data/modVGAGraph.h"
 

@@ -1,8 +1,8 @@
 #include "render/modScreen.h"
 
-#include "app/core/FrameClock.h"
-#include "app/core/modGlobal.h"
-#include "platform/api/Services.h"
+#include "core/FrameClock.h"
+#include "core/modGlobal.h"
+#include "core/Services.h"
 #include "platform/modKeyBoard.h"
 #include "render/modPalette.h"
 

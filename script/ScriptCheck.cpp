@@ -1,6 +1,6 @@
 #include "script/ScriptCheck.h"
 
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "script/ScriptDataLimits.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "script/modZPKScript.h"
 
-#include "app/core/modGlobal.h"
-#include "platform/api/Services.h"
+#include "core/modGlobal.h"
+#include "core/Services.h"
 #include "script/ZPKReader.h"
 
 #include <cerrno>

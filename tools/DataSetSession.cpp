@@ -1,6 +1,6 @@
 #include "tools/DataSetSession.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"

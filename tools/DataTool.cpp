@@ -1,6 +1,6 @@
 #include "tools/DataTool.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/Lzexe.h"
 #include "tools/DataExport.h"
 #include "tools/DataInfo.h"

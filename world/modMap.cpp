@@ -1,6 +1,6 @@
 #include "world/modMap.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "world/Definitions.h"
 #include "world/World.h"
 

@@ -2,9 +2,9 @@
 // services, and the sizes a display offers.
 #pragma once
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "app/frmGameSelect.h"
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "audio/TonemillLibrary.h"
 #include "tests/support/TestSupport.h"
 

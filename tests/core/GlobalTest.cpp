@@ -1,5 +1,5 @@
-#include "app/core/modGlobal.h"
-#include "platform/api/Services.h"
+#include "core/modGlobal.h"
+#include "core/Services.h"
 #include "tests/support/TestSupport.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "app/core/clsINI.h"
-#include "platform/api/Services.h"
+#include "core/clsINI.h"
+#include "core/Services.h"
 #include "tests/support/TestSupport.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Damaged data files: each reader ends in its own message, never a crash.
 // One table of damage kinds per reader, applied to a writer-built set.
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"

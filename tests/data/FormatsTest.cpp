@@ -1,7 +1,7 @@
 // The format rules one at a time, on small writer-built or hand-made files:
 // map file forms, plane presence, wall sizes, sprites, the extra sound file,
 // audio groups and sparse chunks, Huffman, pictures, tiles, fonts and texts.
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"

@@ -1,7 +1,7 @@
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/Lzexe.h"
 #include "data/modUnpack.h"
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "tests/support/TestSupport.h"
 #include "tools/LzexeWriter.h"
 

@@ -1,7 +1,7 @@
 // Every reader reads back what its writer wrote: whole writer-built sets
 // (VGA and EGA), the map file forms, wall sizes, the extra sound file, and the
 // real maps re-encoded.
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"

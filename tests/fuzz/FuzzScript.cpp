@@ -4,7 +4,7 @@
 // rest is the script. Every parse must end without a crash, and every
 // failure must have been reported: a false result with no error message
 // (other than for an empty script) is a fault.
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "script/modZPKScript.h"
 
 #include <cstdint>

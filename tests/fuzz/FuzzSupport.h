@@ -35,7 +35,7 @@ template <typename Body> void RunReader(Body body);
 
 } // namespace velmora::fuzz
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 
 template <typename Body> void velmora::fuzz::RunReader(Body body) {
     try {

@@ -1,4 +1,4 @@
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "platform/modKeyBoard.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/TestSupport.h"

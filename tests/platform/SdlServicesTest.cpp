@@ -1,6 +1,6 @@
 #include "platform/SdlServices.h"
 
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "tests/support/TestSupport.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 #include "data/Lzexe.h"
 #include "data/modDataPath.h"
 #include "data/modVGAGraph.h"

@@ -1,5 +1,5 @@
-#include "app/core/modGlobal.h"
-#include "platform/api/Services.h"
+#include "core/modGlobal.h"
+#include "core/Services.h"
 #include "platform/modKeyBoard.h"
 #include "tests/render/ScreenFixture.h"
 

@@ -2,7 +2,7 @@
 // and a parse of inline script text with the boxes recorded.
 #pragma once
 
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "script/modZPKScript.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "tests/support/EngineHarness.h"
 
-#include "app/core/FrameClock.h"
+#include "core/FrameClock.h"
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "platform/modDirectX.h"

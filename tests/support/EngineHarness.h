@@ -13,7 +13,7 @@
 //     h.Pixel(320, 200);     // 0x00RRGGBB of the back buffer
 #pragma once
 
-#include "platform/api/Services.h"
+#include "core/Services.h"
 #include "tests/support/TestSupport.h"
 #include "world/World.h"
 

@@ -1,6 +1,6 @@
 // Level set-up of a game that names an entering picture: the shareware set
 // with its script plus pt_entering, through the engine.
-#include "app/core/FrameClock.h"
+#include "core/FrameClock.h"
 #include "app/frmGame.h"
 #include "data/Picture.h"
 #include "data/modVGAGraph.h"

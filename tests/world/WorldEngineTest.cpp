@@ -1,7 +1,7 @@
 // The world through the real engine, headless: the game window's play loop
 // with a fake clock (14 ms a pass) and scripted keys on the first map of the
 // shareware set, with checks on the frames it draws.
-#include "app/core/FrameClock.h"
+#include "core/FrameClock.h"
 #include "app/frmGame.h"
 #include "data/Picture.h"
 #include "data/modVSwap.h"

@@ -1,4 +1,4 @@
-#include "app/core/FrameClock.h"
+#include "core/FrameClock.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "platform/api/Services.h"
+#include "core/Services.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "app/core/clsINI.h"
+#include "core/clsINI.h"
 
-#include "platform/api/Services.h"
+#include "core/Services.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/core/modGlobal.h"
+#include "core/modGlobal.h"
 
-#include "platform/api/Services.h"
+#include "core/Services.h"
 
 #include <cerrno>
 #include <cmath>
