@@ -1,6 +1,8 @@
 #include "app/frmGame.h"
 #include "app/modGameView.h"
 
+#include "actors/ActorServices.h"
+#include "actors/modActors.h"
 #include "app/DataGraphicsSource.h"
 #include "core/FrameClock.h"
 #include "core/clsINI.h"
@@ -33,7 +35,7 @@ namespace {
 
 // What the world asks of the rest of the program, answered by the devices,
 // the data readers and the screens.
-class GameWorldServices final : public WorldServices {
+class GameWorldServices final : public ActorWorldServices {
 public:
     void RedrawStatus(StatusItem item) override {
         if (item == StatusItem::All && Hooks().DrawAllStatus)
@@ -258,6 +260,9 @@ void LoadGameWindow(const std::string& programFolder) {
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
+    w.services.actorWorld = &w.world;
+    w.hooks.DoActors = [](int frameMs) { DoActors(GameWorld(), frameMs); };
+    w.hooks.ClearMadeNoise = [] { GameWorld().player.MadeNoise = false; };
     InstallGameView();
     w.loaded = true;
 }
