@@ -91,8 +91,9 @@ bool DeathSoundPlaying(World& world, const ActorClass& actorClass) {
     return false;
 }
 
-// Step 3.2 of DoActor: what follows the state whose time ran out.
-void Advance(World& world, int slot) {
+// Step 3.2 of DoActor: what follows the state whose time ran out (expired:
+// its duration, for an action that stepped the index out of the list).
+void Advance(World& world, int slot, float expired) {
     Actor& actor = At(world, slot);
     const ActorClass& actorClass = ClassOf(world, actor);
     const int n = static_cast<int>(StatesOf(world, actor, actor.Slot).size());
@@ -129,7 +130,7 @@ void Advance(World& world, int slot) {
     }
     case s_dead: {
         const ActorState* state = CurrentState(world, actor);
-        if (state && state->Duration > 0.0f) {
+        if ((state ? state->Duration : expired) > 0.0f) {
             actor.StateIndex = actor.StateIndex + 1 >= n ? 0 : actor.StateIndex + 1;
             if (HasStates(actorClass, s_deathcam))
                 StartDeathCam(world, slot);
@@ -354,6 +355,7 @@ void DoActor(World& world, int slot, int frameMs) {
         At(world, slot).TicCount -= frameMs;
         while (At(world, slot).TicCount <= 0) {
             const ActorState* state = CurrentState(world, At(world, slot));
+            const float expired = state ? state->Duration : 0.0f;
             if (state && state->Action != r_none) {
                 RunAction(world, slot, state->Action, frameMs);
                 if (At(world, slot).Slot == 0) {
@@ -361,7 +363,7 @@ void DoActor(World& world, int slot, int frameMs) {
                     return;
                 }
             }
-            Advance(world, slot);
+            Advance(world, slot, expired);
             Actor& actor = At(world, slot);
             if (actor.Slot == 0) {
                 actor.Active = -1;
