@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -280,6 +281,59 @@ TEST(ShareWareActors, KillingTheBossRunsTheDeathCamAndWinsTheEpisode) {
     EXPECT_TRUE(std::fabs(c.PosX - startX) < 2.0f && std::fabs(c.PosY - startY) < 6.0f);
     h->RunUntil([] { return false; }, 500);
     EXPECT_EQ(world.playState, kVictorious);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The guards of the first map in the 3D view: from inside the room south of
+// the start, the guard at (39, 61) faces the viewer. Its billboard covers the
+// centre of the view; with its sprite hidden the wall behind shows there.
+// VELMORA_SCREENSHOTS=folder keeps the pictures for a look.
+TEST(ShareWareActors, GuardsStandInTheViewAsBillboards) {
+    VELMORA_REQUIRE_GAMEDATA(folder, kSet);
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    auto h = StartMap(folder, script, 0, 3);
+    World& world = h->World();
+    const int guard = ActorAt(world, "Guard", 39, 61);
+    ASSERT_GT(guard, 0);
+    const char* keep = std::getenv("VELMORA_SCREENSHOTS");
+    auto shoot = [&](const std::string& name) {
+        h->RunPasses(1);
+        if (keep)
+            h->SavePng(std::string(keep) + "/" + name + ".png");
+        return h->ReadPixels();
+    };
+    // Stand still: no noise, the guards keep their places for the pictures.
+    world.player.GodMode = true;
+    Teleport(world, 33.5f, 61.5f, 0);
+    const auto withGuard = shoot("guard-front");
+    EXPECT_TRUE(A(*h, guard).Flags & kActorVisible);
+    EXPECT_NEAR(A(*h, guard).ViewDistance, 36.0f, 1.0f);
+    const int sprite = world.definition->Classes[A(*h, guard).Class].States[s_stand][0].Sprite;
+    world.definition->Classes[A(*h, guard).Class].States[s_stand][0].Sprite = -1;
+    const auto withoutGuard = shoot("guard-hidden");
+    world.definition->Classes[A(*h, guard).Class].States[s_stand][0].Sprite = sprite;
+    EXPECT_FALSE(A(*h, guard).Flags & kActorVisible);
+    // The centre column, from the horizon down, holds the guard.
+    const int width = 640;
+    int differing = 0;
+    for (int y = 150; y < 185; ++y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + 320) * 4;
+        differing += withGuard[i] != withoutGuard[i] || withGuard[i + 1] != withoutGuard[i + 1];
+    }
+    EXPECT_GT(differing, 25);
+    // More pictures for the eye: the room at the top of the map, its guards
+    // seen from the side, and the start with the dead guard by the door.
+    Teleport(world, 30.5f, 11.5f, 15);
+    shoot("top-room");
+    Teleport(world, 36.5f, 11.5f, 0);
+    shoot("guard-side");
+    Teleport(world, 29.5f, 57.5f, 0);
+    shoot("start");
 }
 
 } // namespace
