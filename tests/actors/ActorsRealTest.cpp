@@ -58,7 +58,7 @@ const Actor& A(test::EngineHarness& h, int slot) { return h.World().actors.Actor
 // The actor codes of the map's info plane that a difficulty places, counted
 // from the published code ranges: guards, officers, SS and dogs, four
 // directions each for standing and patrolling, one set per difficulty
-// (baby and easy share the first), plus the mutants.
+// (baby and easy share the first), plus the mutants and the bosses.
 int PlacedActorCodes(const LevelMap& map, int skill) {
     const int firstCodes[3] = {108, 144, 180};
     const int mutantCodes[3] = {216, 234, 252};
@@ -73,6 +73,7 @@ int PlacedActorCodes(const LevelMap& map, int skill) {
             if (standing || ssAndDogs || mutants)
                 ++count;
         }
+        count += v >= 214 && v <= 215 ? 1 : 0; // bosses
     }
     return count;
 }
@@ -96,6 +97,31 @@ TEST(ShareWareActors, FirstMapKillTotalCountsTheDifficultysCodes) {
     }
     // Baby and easy place the same set; medium and hard add to it.
     EXPECT_EQ(totals.size(), 3u);
+}
+
+// The shipped scripts give every actor of every map of both sets a class:
+// at the hardest difficulty each placed code becomes a counted actor.
+TEST(ShareWareActors, EveryPlacedActorOfBothSetsSpawns) {
+    struct Set {
+        const char* folder;
+        const char* script;
+        int maps;
+    };
+    for (const Set set : {Set{kSet, "WL1.zpk", 10}, Set{"sod-demo", "SDM.zpk", 2}}) {
+        const std::string folder = test::GameDataFolder(set.folder);
+        const std::string script = test::ScriptPath(set.script);
+        if (folder.empty() || script.empty())
+            continue;
+        auto h = StartMap(folder, script, 0, 3);
+        World& world = h->World();
+        for (int map = 0; map < set.maps; ++map) {
+            SCOPED_TRACE(testing::Message() << set.folder << " map " << map + 1);
+            world.player.CurrentMap = map;
+            ASSERT_TRUE(SetupGameLevel(world));
+            EXPECT_EQ(world.counters.KillTotal, PlacedActorCodes(world.map, 3));
+            EXPECT_GT(world.counters.KillTotal, 0);
+        }
+    }
 }
 
 class FirstMapActors : public ::testing::Test {
