@@ -301,8 +301,6 @@ void BuildFrame(World& world, Draw3DState& state, const Draw3DOptions& options) 
     AddFlats(world, state, options);
     AddStatics(world, state);
     AddActors(world, state);
-    if (state.drawActors)
-        state.drawActors(world, state);
     state.overlay = OverlayTexture(world, options);
 }
 
