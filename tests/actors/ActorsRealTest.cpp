@@ -27,6 +27,8 @@ std::unique_ptr<test::EngineHarness> StartMap(const std::string& folder,
     options.skill = skill;
     auto h = std::make_unique<test::EngineHarness>(folder, script, options);
     h->RunPasses(1); // the fade-in
+    // The game window's world outlives a harness: no god mode from a test before.
+    h->World().player.GodMode = false;
     ResetRandom();
     return h;
 }
