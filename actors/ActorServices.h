@@ -8,7 +8,7 @@
 namespace velmora {
 
 class ActorWorldServices : public WorldServices {
-public:
+  public:
     bool ActorPosition(int actor, float& x, float& y) override;
     bool ActorShootable(int actor) override;
     void SpawnVictoryRun(World& world) override;

@@ -191,8 +191,8 @@ void MoveObj(World& world, int slot, float move, int frameMs) {
     const Camera& camera = world.player.camera;
     const float ox = actor.X - camera.PosX;
     const float oy = actor.Y - camera.PosY;
-    const bool contact = AreaReachable(world, actor.Area) && ox >= -1.0f && ox <= 1.0f &&
-                         oy >= -1.0f && oy <= 1.0f;
+    const bool contact =
+        AreaReachable(world, actor.Area) && ox >= -1.0f && ox <= 1.0f && oy >= -1.0f && oy <= 1.0f;
     if (contact) {
         if (c.Ghost)
             TakeDamage(world, 2 * static_cast<int>(Tics(frameMs)), slot);
@@ -414,7 +414,8 @@ bool CheckLine(const World& world, int slot) {
         const int door = map.TileCode[cell];
         if (door < 1 || door > world.doors.Count())
             return false;
-        if (static_cast<int>(static_cast<float>(world.doors.Doors[door].Position) / 1024.0f) <= column)
+        if (static_cast<int>(static_cast<float>(world.doors.Doors[door].Position) / 1024.0f) <=
+            column)
             return false;
     }
 }

@@ -61,11 +61,20 @@ void SpreadFirstTimeOut(Actor& actor) {
 
 void StepCell(int dir, int& x, int& y) {
     switch (dir) {
-    case kDirEast: x += 1; break;
-    case kDirNorth: y -= 1; break;
-    case kDirWest: x -= 1; break;
-    case kDirSouth: y += 1; break;
-    default: break;
+    case kDirEast:
+        x += 1;
+        break;
+    case kDirNorth:
+        y -= 1;
+        break;
+    case kDirWest:
+        x -= 1;
+        break;
+    case kDirSouth:
+        y += 1;
+        break;
+    default:
+        break;
     }
 }
 
@@ -376,8 +385,7 @@ void DoActor(World& world, int slot, int frameMs) {
             }
             // A state reached through SetState already holds its duration
             // here, so it lasts twice as long: the games' timing has it.
-            actor.TicCount =
-                RoundEven(state->Duration + static_cast<float>(actor.TicCount));
+            actor.TicCount = RoundEven(state->Duration + static_cast<float>(actor.TicCount));
         }
     }
     if (const ActorState* state = CurrentState(world, At(world, slot));
@@ -512,7 +520,8 @@ void PlayActorSound(World& world, int slot, int soundSlot, bool positional) {
     const auto& sounds = c.Sounds[soundSlot];
     if (sounds.empty())
         return;
-    const int pick = static_cast<int>(std::floor(RandomFraction() * static_cast<double>(sounds.size())));
+    const int pick =
+        static_cast<int>(std::floor(RandomFraction() * static_cast<double>(sounds.size())));
     const int sound = sounds[static_cast<std::size_t>(pick)];
     const bool placed = positional || !c.Boss;
     WriteDebugLog("PlayActorSound: " + c.Name + " slot " + std::to_string(soundSlot) + " sound " +

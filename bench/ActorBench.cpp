@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 class BenchServices : public ActorWorldServices {
-public:
+  public:
     bool LoadMap(int mapNumber, LevelMap& map) override {
         if (!velmora::LoadMap(mapNumber))
             return false;

@@ -52,13 +52,13 @@ struct Actor {
     std::int32_t TileY = 0;
     std::int32_t Area = 0;
     std::int32_t HitPoints = 0;
-    float Speed = 0.0f;          // map units per tic of 1/70 s
-    std::int32_t Angle = 0;      // projectiles: flight angle in degrees
-    std::int32_t Temp = 0;       // counter of some routines
-    std::int32_t Reaction = 0;   // ms before a noticing actor reacts
-    std::int16_t NoClip = 0;     // True = -1: moves without collision tests
+    float Speed = 0.0f;        // map units per tic of 1/70 s
+    std::int32_t Angle = 0;    // projectiles: flight angle in degrees
+    std::int32_t Temp = 0;     // counter of some routines
+    std::int32_t Reaction = 0; // ms before a noticing actor reacts
+    std::int16_t NoClip = 0;   // True = -1: moves without collision tests
     std::int16_t PlayerOwned = 0;
-    float ViewDistance = 0.0f;   // squared distance to the viewer, from the 3D view
+    float ViewDistance = 0.0f; // squared distance to the viewer, from the 3D view
 };
 
 static_assert(sizeof(float) == 4);
@@ -92,9 +92,7 @@ struct ActorTable {
     // Slot 0 is never used; slots are never reused within a level.
     std::vector<Actor> Actors{Actor{}};
     int Count() const { return static_cast<int>(Actors.size()) - 1; }
-    bool IsLive(int slot) const {
-        return slot >= 1 && slot <= Count() && Actors[slot].Active == 1;
-    }
+    bool IsLive(int slot) const { return slot >= 1 && slot <= Count() && Actors[slot].Active == 1; }
 };
 
 } // namespace velmora

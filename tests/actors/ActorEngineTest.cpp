@@ -2,7 +2,6 @@
 // spawns, damage and death, and the actors the shareware set does not have
 // (ghosts, bouncers, morphing and dormant actors, the victory run).
 #include "tests/actors/ActorFixture.h"
-
 #include "world/modStaticObjects.h"
 
 #include <cmath>
@@ -14,39 +13,48 @@ using test::ActorLevel;
 using test::FixtureScript;
 using test::Script;
 
-const std::string kGuard = Script({
-    "actor Guard", "spawnstand gd_baby 108", "spawnpatrol gd_baby 112", "spawndead 124",
-    "hitpoints 25 25 25 25", "reactiontime 64", "dropitem clip", "dropweapon gun",
-    "addsound as_sight 1", "addsound as_shoot 2", "addsound as_death 3",
-    "addstate s_stand 0 true 0 T_Stand", "addstate s_path 8 true 20 T_Path",
-    "addstate s_path 8 true 5", "addstate s_pain 16 false 10", "addstate s_shoot 17 false 20",
-    "addstate s_shoot 18 false 20 A_Shoot", "addstate s_shoot 19 false 20",
-    "addstate s_chase 8 true 10 T_Chase", "addstate s_chase 8 true 3",
-    "addstate s_die 20 false 15 A_DeathScream", "addstate s_die 21 false 15",
-    "addstate s_dead 22 false 0", "end"});
+const std::string kGuard = Script({"actor Guard",
+                                   "spawnstand gd_baby 108",
+                                   "spawnpatrol gd_baby 112",
+                                   "spawndead 124",
+                                   "hitpoints 25 25 25 25",
+                                   "reactiontime 64",
+                                   "dropitem clip",
+                                   "dropweapon gun",
+                                   "addsound as_sight 1",
+                                   "addsound as_shoot 2",
+                                   "addsound as_death 3",
+                                   "addstate s_stand 0 true 0 T_Stand",
+                                   "addstate s_path 8 true 20 T_Path",
+                                   "addstate s_path 8 true 5",
+                                   "addstate s_pain 16 false 10",
+                                   "addstate s_shoot 17 false 20",
+                                   "addstate s_shoot 18 false 20 A_Shoot",
+                                   "addstate s_shoot 19 false 20",
+                                   "addstate s_chase 8 true 10 T_Chase",
+                                   "addstate s_chase 8 true 3",
+                                   "addstate s_die 20 false 15 A_DeathScream",
+                                   "addstate s_die 21 false 15",
+                                   "addstate s_dead 22 false 0",
+                                   "end"});
 
 // No routines: only the state machine's timing moves it.
-const std::string kClock = Script({
-    "actor Clock", "spawnstand gd_baby 140", "addstate s_stand 0 false 7",
-    "addstate s_pain 1 false 10", "addstate s_shoot 2 false 5", "addstate s_shoot 3 false 6",
-    "addstate s_bite 4 false 9", "addstate s_tired 5 false 11", "addstate s_chase 6 false 20",
-    "addstate s_chase 7 false 30", "addstate s_die 8 false 12", "addstate s_dead 9 false 0",
-    "end"});
+const std::string kClock = Script(
+    {"actor Clock", "spawnstand gd_baby 140", "addstate s_stand 0 false 7",
+     "addstate s_pain 1 false 10", "addstate s_shoot 2 false 5", "addstate s_shoot 3 false 6",
+     "addstate s_bite 4 false 9", "addstate s_tired 5 false 11", "addstate s_chase 6 false 20",
+     "addstate s_chase 7 false 30", "addstate s_die 8 false 12", "addstate s_dead 9 false 0",
+     "end"});
 
 // The weapons and object types the drops need: the gun is weapon 2.
-const std::string kArsenal = Script({
-    "weapon Knife", "initialframe 90", "attackinfo 1 6 at_none", "end", "weapon Pistol",
-    "initialframe 91", "attackinfo 1 6 at_none", "end", "weapon Gun", "initialframe 92",
-    "attackinfo 1 6 at_none", "end", "objects", "addtype clip oc_ammo 8",
-    "addtype gun oc_weapon 3", "addobject 49 40 clip", "addobject 50 41 gun", "end"});
+const std::string kArsenal =
+    Script({"weapon Knife", "initialframe 90", "attackinfo 1 6 at_none", "end", "weapon Pistol",
+            "initialframe 91", "attackinfo 1 6 at_none", "end", "weapon Gun", "initialframe 92",
+            "attackinfo 1 6 at_none", "end", "objects", "addtype clip oc_ammo 8",
+            "addtype gun oc_weapon 3", "addobject 49 40 clip", "addobject 50 41 gun", "end"});
 
 const std::vector<std::string> kRoom = {
-    "#########",
-    "#.......#",
-    "#.......#",
-    "#.......#",
-    "#.......#",
-    "#########",
+    "#########", "#.......#", "#.......#", "#.......#", "#.......#", "#########",
 };
 
 std::string WithArsenal(const std::vector<std::string>& blocks) {
@@ -65,7 +73,9 @@ template <typename Done> int MsUntil(ActorLevel& level, int slot, Done done, int
     return ms;
 }
 
-int Ms(float duration) { return RoundEven(duration); }
+int Ms(float duration) {
+    return RoundEven(duration);
+}
 
 TEST(ActorStateMachine, AStateReachedInsideTheAdvanceLastsTwiceItsDuration) {
     struct Case {
@@ -90,17 +100,18 @@ TEST(ActorStateMachine, AStateReachedInsideTheAdvanceLastsTwiceItsDuration) {
         EXPECT_NEAR(inFirstChase, 2.0f * chase, 1.0f);
         // The second chase state, reached by the plain advance, lasts once.
         const int inSecond = MsUntil(level, slot, [&] { return level.A(slot).StateIndex == 0; });
-        EXPECT_EQ(inSecond, Ms(level.game.Classes[level.Class("Clock")].States[s_chase][1].Duration));
+        EXPECT_EQ(inSecond,
+                  Ms(level.game.Classes[level.Class("Clock")].States[s_chase][1].Duration));
     }
 }
 
 TEST(ActorStateMachine, OneLongPassRunsEveryExpiredStatesActionInOrder) {
-    const std::string chorus = Script({
-        "actor Chorus", "spawnstand gd_baby 140", "addsound as_slurpie 11",
-        "addsound as_breath 12", "addsound as_death 13", "addstate s_stand 0 false 0",
-        "addstate s_shoot 1 false 2 A_Slurpie", "addstate s_shoot 2 false 2 A_Breathing",
-        "addstate s_shoot 3 false 2 A_DeathScream", "addstate s_chase 4 false 50",
-        "addstate s_die 5 false 1", "addstate s_dead 6 false 0", "end"});
+    const std::string chorus =
+        Script({"actor Chorus", "spawnstand gd_baby 140", "addsound as_slurpie 11",
+                "addsound as_breath 12", "addsound as_death 13", "addstate s_stand 0 false 0",
+                "addstate s_shoot 1 false 2 A_Slurpie", "addstate s_shoot 2 false 2 A_Breathing",
+                "addstate s_shoot 3 false 2 A_DeathScream", "addstate s_chase 4 false 50",
+                "addstate s_die 5 false 1", "addstate s_dead 6 false 0", "end"});
     ActorLevel level(WithArsenal({chorus}), kRoom);
     const int slot = SpawnStand(level.world, level.Class("Chorus"), 2, 2, 0);
     SetState(level.world, slot, s_shoot);
@@ -113,11 +124,11 @@ TEST(ActorStateMachine, OneLongPassRunsEveryExpiredStatesActionInOrder) {
 }
 
 TEST(ActorStateMachine, PatrolsStartOutOfStepAndZeroDurationsStay) {
-    const std::string walker = Script({
-        "actor Walker", "spawnpatrol gd_baby 150", "spawnstand gd_baby 154",
-        "addstate s_stand 0 false 0", "addstate s_path 1 false 0 T_Path",
-        "addstate s_shoot 2 false 5", "addstate s_chase 3 false 5", "addstate s_die 4 false 5",
-        "addstate s_dead 5 false 0", "end"});
+    const std::string walker =
+        Script({"actor Walker", "spawnpatrol gd_baby 150", "spawnstand gd_baby 154",
+                "addstate s_stand 0 false 0", "addstate s_path 1 false 0 T_Path",
+                "addstate s_shoot 2 false 5", "addstate s_chase 3 false 5",
+                "addstate s_die 4 false 5", "addstate s_dead 5 false 0", "end"});
     ActorLevel level(WithArsenal({kGuard, walker}), kRoom);
     std::set<int> firstTimeOuts;
     for (int i = 0; i < 40; ++i) {
@@ -138,11 +149,11 @@ TEST(ActorStateMachine, PatrolsStartOutOfStepAndZeroDurationsStay) {
 }
 
 TEST(ActorStateMachine, FinishDeathScreamHoldsTheDyingStatesWhileTheScreamPlays) {
-    const std::string screamer = Script({
-        "actor Screamer", "spawnstand gd_baby 140", "finishdeathscream", "addsound as_death 9",
-        "addstate s_stand 0 false 0", "addstate s_shoot 1 false 5", "addstate s_chase 2 false 5",
-        "addstate s_die 3 false 5 A_DeathScream", "addstate s_die 4 false 5",
-        "addstate s_dead 5 false 0", "end"});
+    const std::string screamer =
+        Script({"actor Screamer", "spawnstand gd_baby 140", "finishdeathscream",
+                "addsound as_death 9", "addstate s_stand 0 false 0", "addstate s_shoot 1 false 5",
+                "addstate s_chase 2 false 5", "addstate s_die 3 false 5 A_DeathScream",
+                "addstate s_die 4 false 5", "addstate s_dead 5 false 0", "end"});
     int dying[2] = {0, 0};
     for (int playing = 0; playing < 2; ++playing) {
         ActorLevel level(WithArsenal({screamer}), kRoom);
@@ -238,11 +249,10 @@ TEST(ActorDamage, AGunIsDroppedOnlyWhileThePlayerLacksIt) {
 }
 
 TEST(ActorMorph, TheDyingClassIsReplacedByItsMorphClassWhenItsDyingStatesEnd) {
-    const std::string morpher = Script({
-        "actor Morpher", "spawnstand gd_baby 232", "morphactor Guard",
-        "hitpoints 3 3 3 3", "addstate s_stand 0 false 0", "addstate s_shoot 1 false 5",
-        "addstate s_chase 2 false 5", "addstate s_die 3 false 5", "addstate s_dead 4 false 0",
-        "end"});
+    const std::string morpher = Script(
+        {"actor Morpher", "spawnstand gd_baby 232", "morphactor Guard", "hitpoints 3 3 3 3",
+         "addstate s_stand 0 false 0", "addstate s_shoot 1 false 5", "addstate s_chase 2 false 5",
+         "addstate s_die 3 false 5", "addstate s_dead 4 false 0", "end"});
     ActorLevel level(WithArsenal({kGuard, morpher}), kRoom);
     level.Player(6.5f, 3.5f);
     const int slot = SpawnStand(level.world, level.Class("Morpher"), 2, 2, 0);
@@ -262,9 +272,9 @@ TEST(ActorMorph, TheDyingClassIsReplacedByItsMorphClassWhenItsDyingStatesEnd) {
     EXPECT_EQ(level.world.counters.KillTotal, 2);
 }
 
-const std::string kGhost = Script({
-    "actor Ghost", "ghost", "spawnstand gd_baby 224", "chasespeed 2000",
-    "addstate s_chase 30 false 10 T_Chase", "end"});
+const std::string kGhost =
+    Script({"actor Ghost", "ghost", "spawnstand gd_baby 224", "chasespeed 2000",
+            "addstate s_chase 30 false 10 T_Chase", "end"});
 
 TEST(ActorGhost, ChasesAtOnceUncountedAndHurtsOnContact) {
     ActorLevel level(WithArsenal({kGhost}), kRoom);
@@ -281,13 +291,12 @@ TEST(ActorGhost, ChasesAtOnceUncountedAndHurtsOnContact) {
     EXPECT_EQ(level.world.player.LastAttacker, ghost);
 }
 
-const std::string kBouncer = Script({
-    "actor Bouncer", "bouncer", "spawnpatrol gd_baby 228", "patrolspeed 3000",
-    "addstate s_path 31 false 10 T_BouncePath", "end"});
+const std::string kBouncer =
+    Script({"actor Bouncer", "bouncer", "spawnpatrol gd_baby 228", "patrolspeed 3000",
+            "addstate s_path 31 false 10 T_BouncePath", "end"});
 
 TEST(ActorBouncer, TurnsAtWallsAndHitsOncePerContact) {
-    ActorLevel level(WithArsenal({kBouncer}),
-                     {"##########", "#........#", "##########"});
+    ActorLevel level(WithArsenal({kBouncer}), {"##########", "#........#", "##########"});
     level.Player(5.5f, 1.5f);
     const int b = SpawnPatrol(level.world, level.Class("Bouncer"), 1, 1, kDirEast);
     EXPECT_FALSE(level.A(b).Flags & kActorShootable);
@@ -319,9 +328,12 @@ TEST(ActorBouncer, TurnsAtWallsAndHitsOncePerContact) {
 
 TEST(ActorDormant, WakesWhenThePlaceIsFreeIntoTheStandListsNextState) {
     auto sleeper = [](const std::string& name, int standStates) {
-        std::vector<std::string> lines = {
-            "actor " + name, "spawndead 236", "addstate s_dead 40 false 10 A_Dormant",
-            "addstate s_shoot 1 false 5", "addstate s_chase 2 false 5", "addstate s_die 3 false 5"};
+        std::vector<std::string> lines = {"actor " + name,
+                                          "spawndead 236",
+                                          "addstate s_dead 40 false 10 A_Dormant",
+                                          "addstate s_shoot 1 false 5",
+                                          "addstate s_chase 2 false 5",
+                                          "addstate s_die 3 false 5"};
         lines.push_back("addstate s_stand 41 false 10");
         if (standStates == 2)
             lines.push_back("addstate s_stand 42 false 0");
@@ -356,10 +368,10 @@ TEST(ActorDormant, WakesWhenThePlaceIsFreeIntoTheStandListsNextState) {
 }
 
 TEST(ActorVictoryRun, RunsFiveCellsNorthJumpsAndEndsTheGameWon) {
-    const std::string run = Script({
-        "bjrun", "addstate s_bjrun 50 10 T_BJRun", "addstate s_bjrun 51 10 T_BJRun",
-        "addstate s_bjjump 52 14 T_BJJump", "addstate s_bjjump 53 14 A_BJYell",
-        "addstate s_bjjump 54 14", "end"});
+    const std::string run =
+        Script({"bjrun", "addstate s_bjrun 50 10 T_BJRun", "addstate s_bjrun 51 10 T_BJRun",
+                "addstate s_bjjump 52 14 T_BJJump", "addstate s_bjjump 53 14 A_BJYell",
+                "addstate s_bjjump 54 14", "end"});
     ActorLevel level(WithArsenal({run}), {
                                              "###",
                                              "#.#",

@@ -5,21 +5,20 @@
 #pragma once
 
 #include "actors/ActorServices.h"
-#include "actors/modActors.h"
 #include "actors/modActorStates.h"
+#include "actors/modActors.h"
 #include "core/modGlobal.h"
 #include "tests/script/ScriptTestSupport.h"
 #include "tests/world/WorldFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace velmora::test {
 
 class ActorTestServices : public ActorWorldServices {
-public:
+  public:
     void PlaySoundNumber(int sound) override { sounds.push_back(sound); }
     void PlaySoundNumberAt(int sound, float, float) override { sounds.push_back(sound); }
     bool SoundNumberPlaying(int sound) override {

@@ -2,7 +2,6 @@
 // sight, the line of sight through doors, walking, the direction choosers,
 // the shooting and biting odds, turn arrows and the fatal messages.
 #include "tests/actors/ActorFixture.h"
-
 #include "world/modDoors.h"
 
 #include <cmath>
@@ -14,43 +13,34 @@ using test::ActorLevel;
 using test::FixtureScript;
 using test::Script;
 
-const std::string kGuard = Script({
-    "actor Guard", "spawnstand gd_baby 108", "spawnpatrol gd_baby 112", "hitpoints 25 25 25 25",
-    "reactiontime 64", "addsound as_shoot 2", "addstate s_stand 0 true 0 T_Stand",
-    "addstate s_path 8 true 20 T_Path", "addstate s_path 8 true 5",
-    "addstate s_shoot 17 false 20", "addstate s_shoot 18 false 20 A_Shoot",
-    "addstate s_chase 8 true 10 T_Chase", "addstate s_chase 8 true 3",
-    "addstate s_die 20 false 15", "addstate s_dead 22 false 0", "end"});
-const std::string kSniper = Script({
-    "actor Sniper", "spawnstand gd_baby 140", "goodshot", "reactiontime 0",
-    "addstate s_stand 0 true 0 T_Stand", "addstate s_shoot 18 false 20 A_Shoot",
-    "addstate s_chase 8 true 10 T_Chase", "addstate s_die 20 false 15",
-    "addstate s_dead 22 false 0", "end"});
-const std::string kDog = Script({
-    "actor Dog", "spawnpatrol gd_baby 150", "cannotopendoors", "chasespeed 3000",
-    "addstate s_path 1 true 20 T_Path", "addstate s_bite 2 false 10",
-    "addstate s_bite 3 false 10 A_Bite", "addstate s_chase 4 true 10 T_Chase",
-    "addstate s_die 5 false 15", "addstate s_dead 6 false 0", "end"});
+const std::string kGuard = Script(
+    {"actor Guard", "spawnstand gd_baby 108", "spawnpatrol gd_baby 112", "hitpoints 25 25 25 25",
+     "reactiontime 64", "addsound as_shoot 2", "addstate s_stand 0 true 0 T_Stand",
+     "addstate s_path 8 true 20 T_Path", "addstate s_path 8 true 5", "addstate s_shoot 17 false 20",
+     "addstate s_shoot 18 false 20 A_Shoot", "addstate s_chase 8 true 10 T_Chase",
+     "addstate s_chase 8 true 3", "addstate s_die 20 false 15", "addstate s_dead 22 false 0",
+     "end"});
+const std::string kSniper =
+    Script({"actor Sniper", "spawnstand gd_baby 140", "goodshot", "reactiontime 0",
+            "addstate s_stand 0 true 0 T_Stand", "addstate s_shoot 18 false 20 A_Shoot",
+            "addstate s_chase 8 true 10 T_Chase", "addstate s_die 20 false 15",
+            "addstate s_dead 22 false 0", "end"});
+const std::string kDog =
+    Script({"actor Dog", "spawnpatrol gd_baby 150", "cannotopendoors", "chasespeed 3000",
+            "addstate s_path 1 true 20 T_Path", "addstate s_bite 2 false 10",
+            "addstate s_bite 3 false 10 A_Bite", "addstate s_chase 4 true 10 T_Chase",
+            "addstate s_die 5 false 15", "addstate s_dead 6 false 0", "end"});
 
 const std::string kScript = FixtureScript({kGuard, kSniper, kDog});
 
 const std::vector<std::string> kHall = {
-    "################",
-    "#..............#",
-    "#..............#",
-    "#..............#",
-    "#..............#",
-    "#..............#",
-    "################",
+    "################", "#..............#", "#..............#", "#..............#",
+    "#..............#", "#..............#", "################",
 };
 
 // Two rooms of areas 0 and 1 joined by a vertical door at (5, 2).
 const std::vector<std::string> kRooms = {
-    "###########",
-    "#....#bbbb#",
-    "#....|bbbb#",
-    "#....#bbbb#",
-    "###########",
+    "###########", "#....#bbbb#", "#....|bbbb#", "#....#bbbb#", "###########",
 };
 
 TEST(ActorSight, AnActorNoticesOnlyWhatIsInFrontOfItUnlessTheNoiseIsHeard) {
@@ -256,11 +246,14 @@ TEST(ActorShooting, TheChanceToHitFallsWithDistanceSightAndTheTargetsSpeed) {
         int chance; // of 256
     };
     const Case cases[] = {
-        {"Guard", 1, true, false, 256 - 16},  {"Guard", 4, true, false, 256 - 64},
-        {"Guard", 4, false, false, 256 - 32}, {"Guard", 8, true, true, 160 - 128},
+        {"Guard", 1, true, false, 256 - 16},
+        {"Guard", 4, true, false, 256 - 64},
+        {"Guard", 4, false, false, 256 - 32},
+        {"Guard", 8, true, true, 160 - 128},
         {"Guard", 10, true, true, 0},
         // goodshot aims from two thirds of the distance: 3 as 2, 4 as 3
-        {"Sniper", 3, true, false, 256 - 32}, {"Sniper", 4, true, false, 256 - 48},
+        {"Sniper", 3, true, false, 256 - 32},
+        {"Sniper", 4, true, false, 256 - 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.actorClass << " at " << c.distance);

@@ -8,10 +8,9 @@
 #include "tests/support/EngineHarness.h"
 #include "world/modPlayer.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 
@@ -20,8 +19,8 @@ namespace {
 
 constexpr char kSet[] = "wolf3d-shareware-1.4";
 
-std::unique_ptr<test::EngineHarness> StartMap(const std::string& folder,
-                                              const std::string& script, int map, int skill) {
+std::unique_ptr<test::EngineHarness> StartMap(const std::string& folder, const std::string& script,
+                                              int map, int skill) {
     test::HarnessOptions options;
     options.map = map;
     options.skill = skill;
@@ -55,7 +54,9 @@ int ActorAt(const World& world, const std::string& className, int x, int y) {
     return 0;
 }
 
-const Actor& A(test::EngineHarness& h, int slot) { return h.World().actors.Actors[slot]; }
+const Actor& A(test::EngineHarness& h, int slot) {
+    return h.World().actors.Actors[slot];
+}
 
 // The actor codes of the map's info plane that a difficulty places, counted
 // from the published code ranges: guards, officers, SS and dogs, four
@@ -69,8 +70,8 @@ int PlacedActorCodes(const LevelMap& map, int skill) {
         const int v = map.PlaneValue(1, cell);
         for (int d = 0; d <= std::max(0, skill - 1); ++d) {
             const int first = firstCodes[d];
-            const bool standing = v >= first && v < first + 16;        // guards, officers
-            const bool ssAndDogs = v >= first + 18 && v < first + 34;  // SS, dogs
+            const bool standing = v >= first && v < first + 16;       // guards, officers
+            const bool ssAndDogs = v >= first + 18 && v < first + 34; // SS, dogs
             const bool mutants = v >= mutantCodes[d] && v < mutantCodes[d] + 8;
             if (standing || ssAndDogs || mutants)
                 ++count;
@@ -127,7 +128,7 @@ TEST(ShareWareActors, EveryPlacedActorOfBothSetsSpawns) {
 }
 
 class FirstMapActors : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VELMORA_REQUIRE_GAMEDATA(folder, kSet);
         VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
