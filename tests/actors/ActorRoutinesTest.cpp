@@ -358,3 +358,97 @@ TEST(ActorFatal, DataThatCannotBePlayedEndsTheProgramWithItsMessage) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+using test::ActorLevel;
+using test::FixtureScript;
+using test::Script;
+
+// A boss-like class for the remaining actions: tired states, a shoot list
+// that repeats its attack, a close-range shot and a bite.
+const std::string kAngel =
+    Script({"actor Angel", "spawnstand gd_baby 140", "addsound as_step 7", "addsound as_bite 8",
+            "addstate s_stand 0 false 0", "addstate s_shoot 1 false 5",
+            "addstate s_shoot 2 false 5 A_UShoot", "addstate s_shoot 3 false 5 A_Relaunch",
+            "addstate s_tired 4 false 20", "addstate s_chase 5 false 10 A_Step",
+            "addstate s_bite 6 false 10 A_Bite", "addstate s_die 7 false 5 A_Disappear",
+            "addstate s_dead 8 false 0", "end"});
+
+TEST(ActorActions, RelaunchRepeatsTheAttackGivesUpOrTires) {
+    ActorLevel level(FixtureScript({kAngel}), {"#######", "#.....#", "#######"});
+    level.Player(5.5f, 1.5f);
+    const int angel = SpawnStand(level.world, level.Class("Angel"), 1, 1, kDirEast);
+    int chase = 0, again = 0;
+    for (int i = 0; i < 2000; ++i) {
+        SetState(level.world, angel, s_shoot);
+        level.A(angel).StateIndex = 2;
+        level.A(angel).Temp = 0;
+        A_RelaunchAction(level.world, angel);
+        EXPECT_EQ(level.A(angel).Temp, 1);
+        if (level.A(angel).Slot == s_chase)
+            ++chase;
+        else if (level.A(angel).Slot == s_shoot && level.A(angel).StateIndex == 1)
+            ++again; // the first attacking state: the advance goes on after it
+    }
+    EXPECT_EQ(chase + again, 2000);
+    EXPECT_NEAR(chase / 2000.0, 0.5, 0.05);
+    // The third relaunch in a row tires the actor.
+    level.A(angel).Temp = 2;
+    A_RelaunchAction(level.world, angel);
+    EXPECT_EQ(level.A(angel).Slot, s_tired);
+    EXPECT_EQ(level.A(angel).Temp, 3);
+}
+
+TEST(ActorActions, CloseRangeShotsBitesStepsAndDisappearing) {
+    struct Case {
+        float playerX;
+        bool close;
+    };
+    for (const Case c : {Case{2.5f, true}, Case{4.5f, false}}) {
+        SCOPED_TRACE(c.playerX);
+        ActorLevel level(FixtureScript({kAngel}), {"#######", "#.....#", "#######"});
+        level.Player(c.playerX, 1.5f);
+        const int angel = SpawnStand(level.world, level.Class("Angel"), 1, 1, kDirEast);
+        // A_UShoot adds 10 points at a cell's distance, whatever the shot did.
+        int least = 1000;
+        for (int i = 0; i < 300; ++i) {
+            level.world.player.Health = 1000;
+            A_UShootAction(level.world, angel);
+            least = std::min(least, 1000 - level.world.player.Health);
+        }
+        EXPECT_EQ(least >= 10, c.close);
+        // A bite reaches about a cell and a half, 180 times in 256.
+        level.world.player.Health = 100000;
+        const int bites = 4000;
+        int hits = 0;
+        for (int i = 0; i < bites; ++i) {
+            level.world.player.LastAttacker = -1;
+            A_BiteAction(level.world, angel);
+            hits += level.world.player.LastAttacker == angel ? 1 : 0;
+        }
+        if (c.close)
+            EXPECT_NEAR(hits / static_cast<double>(bites), 180.0 / 256.0, 0.03);
+        else
+            EXPECT_EQ(hits, 0);
+        EXPECT_EQ(level.services.sounds.back(), 8); // every bite is heard
+    }
+    ActorLevel level(FixtureScript({kAngel}), {"#######", "#.....#", "#######"});
+    level.Player(5.5f, 1.5f);
+    const int angel = SpawnStand(level.world, level.Class("Angel"), 1, 1, kDirEast);
+    A_StepAction(level.world, angel);
+    EXPECT_EQ(level.services.sounds, std::vector<int>{7});
+    level.world.areas.AreaByPlayer.fill(false); // out of earshot
+    A_StepAction(level.world, angel);
+    EXPECT_EQ(level.services.sounds.size(), 1u);
+    // A_Disappear blanks the state for the whole class from then on.
+    const int other = SpawnStand(level.world, level.Class("Angel"), 3, 1, kDirEast);
+    KillActor(level.world, angel);
+    A_DisappearAction(level.world, angel);
+    SetState(level.world, other, s_die);
+    EXPECT_EQ(CurrentState(level.world, level.A(other))->Sprite, -1);
+}
+
+} // namespace
+} // namespace velmora
