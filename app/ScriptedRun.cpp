@@ -7,6 +7,7 @@
 #include "core/FrameClock.h"
 #include "core/modGlobal.h"
 #include "platform/modDirectX.h"
+#include "platform/SdlServices.h"
 #include "platform/modKeyBoard.h"
 
 #include <sha2.h>
@@ -148,6 +149,8 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
         services_ = std::make_unique<ScopedServices>(PlatformServices{&clock_, nullptr, nullptr});
         player_ = std::make_unique<InputPlayer>(*extras_.play, clock_);
         options.scriptedInput = true;
+        // Nobody sees a headless replay's frames unless the last is asked for.
+        options.skipDrawing = IsHeadless() && extras_.lastFramePath.empty();
         options.beforePassPoll = [this] { player_->BeforePoll(); };
         SetPollHook([this] { player_->OnPump(); });
         SetRealInputIgnored(true);
@@ -171,6 +174,7 @@ ScriptedRun::~ScriptedRun() {
     options.runEnded = {};
     options.scriptedInput = false;
     options.defaultControls = false;
+    options.skipDrawing = false;
     if (player_) {
         SetPollHook({});
         SetRealInputIgnored(false);

@@ -498,7 +498,10 @@ bool PlayLoopPass() {
     PlayerThink(world, clock.FrameTics);
     if (world.player.TimeFreeze == 0 && w.hooks.DoActors)
         w.hooks.DoActors(clock.FrameTics);
-    Draw3DView();
+    if (w.options.skipDrawing)
+        ++clock.FrameCounter; // as the 3D view counts the frames it draws
+    else
+        Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
     if (w.options.scriptedInput) {

@@ -43,6 +43,10 @@ struct GameOptions {
     // so that recorded keys mean the same on every machine; the user's
     // settings are then left as they are.
     bool defaultControls = false;
+    // Passes of the play loop count the frame without drawing it (a
+    // headless replay that nobody watches); nothing in the game depends
+    // on the drawing.
+    bool skipDrawing = false;
 };
 
 struct GameHooks {
