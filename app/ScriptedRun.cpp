@@ -185,6 +185,10 @@ ScriptedRun::~ScriptedRun() {
 void ScriptedRun::SetSource(const RunSource& source) { source_ = source; }
 
 void ScriptedRun::RunEnded() {
+    // A run stopped before it played (a fatal error while loading) has no
+    // state or input worth a file.
+    if (PlayPasses() == 0)
+        return;
     if (!extras_.lastFramePath.empty() && !SaveBackBufferPng(extras_.lastFramePath))
         ReportWriteFailure("last frame", extras_.lastFramePath, EIO);
     if (recorder_) {
