@@ -90,6 +90,50 @@ TEST_F(ScriptedRunTest, AHandWrittenFileWalksThroughTheFirstDoorAlikeEachTime) {
     EXPECT_EQ(again, 0);
 }
 
+std::vector<std::string> KeysOf(const nlohmann::ordered_json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+TEST_F(ScriptedRunTest, TheStateHasItsKeysAndTheActorsTheEngineLists) {
+    test::EngineHarness h(test::GameDataFolder(SharewareSet), test::ScriptPath("WL1.zpk"));
+    h.RunPasses(3);
+    World& world = h.World();
+    world.player.Keys = 0b101;
+    world.player.OwnedWeapons = 0b11;
+    SetActorStateSource([](const World&) {
+        return std::vector<ActorStateRow>{{"Guard", 4, 25, 30.5f, 57.25f, 30, 57, 1}};
+    });
+    const nlohmann::ordered_json state = GameStateJson(world);
+    SetActorStateSource({});
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(KeysOf(state),
+              (Names{"episode", "map", "skill", "level_time_ms", "passes", "score", "lives",
+                     "health", "ammo", "keys", "weapon", "weapons_owned", "kills", "kill_total",
+                     "secrets", "secret_total", "treasure", "treasure_total", "player", "doors",
+                     "push_wall", "statics", "actors", "game_over", "level_done"}));
+    EXPECT_EQ(KeysOf(state["player"]), (Names{"x", "y", "angle", "tile_x", "tile_y"}));
+    ASSERT_FALSE(state["doors"].empty());
+    EXPECT_EQ(KeysOf(state["doors"][0]), (Names{"x", "y", "state", "position"}));
+    EXPECT_EQ(KeysOf(state["push_wall"]), (Names{"x", "y", "cells_moved"}));
+    ASSERT_EQ(state["actors"].size(), 1u);
+    EXPECT_EQ(state["actors"][0].dump(),
+              R"({"class":"Guard","state_slot":4,"hit_points":25,"x":30.5,"y":57.25,)"
+              R"("tile_x":30,"tile_y":57,"flags":1})");
+    EXPECT_EQ(state["keys"], nlohmann::json::array({0, 2}));
+    EXPECT_EQ(state["weapons_owned"], nlohmann::json::array({0, 1}));
+    EXPECT_EQ(state["passes"], 3);
+    EXPECT_EQ(state["level_time_ms"], world.counters.LevelTime);
+    EXPECT_EQ(state["player"]["x"], world.player.camera.PosX);
+    EXPECT_GT(state["statics"], 0); // the first map's objects
+    EXPECT_LE(state["statics"], world.statics.StaticCount);
+    EXPECT_FALSE(state["game_over"]);
+    world.playState = kCompleted;
+    EXPECT_TRUE(GameStateJson(world)["level_done"]);
+}
+
 TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
     ResetRandom();
     InputScript recording;
