@@ -87,7 +87,7 @@ void InputPlayer::BeforePoll() {
             usedInRun_ = 0;
         }
     }
-    // CalcTics at the end of this pass then measures exactly the frame.
+    FrameClock().FrameTics = frame.ms;
     clock_.Advance(FrameClock().CurrentReading + frame.ms - clock_.Now());
     skipPump_ = true;
     for (const int code : held_.keys)
@@ -112,10 +112,12 @@ void InputPlayer::OnPump() {
         clock_.Advance(script_.passMs);
 }
 
+void InputRecorder::BeginPass() { passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs); }
+
 void InputRecorder::RecordPass() {
     const InputState& in = Input();
     InputFrame frame;
-    frame.ms = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs);
+    frame.ms = passMs_;
     for (int code = 1; code < 256; ++code)
         if (in.KeyHeld[static_cast<std::size_t>(code)] && !InputKeyName(code).empty())
             frame.keys.push_back(code);
@@ -151,19 +153,25 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
         options.scriptedInput = true;
         // Nobody sees a headless replay's frames unless the last is asked for.
         options.skipDrawing = IsHeadless() && extras_.lastFramePath.empty();
-        options.beforePassPoll = [this] { player_->BeforePoll(); };
         SetPollHook([this] { player_->OnPump(); });
         SetRealInputIgnored(true);
     }
     if (!extras_.recordPath.empty())
         recorder_ = std::make_unique<InputRecorder>();
-    if (recorder_ || player_)
+    if (recorder_ || player_) {
+        options.beforePassPoll = [this] {
+            if (player_)
+                player_->BeforePoll();
+            if (recorder_)
+                recorder_->BeginPass();
+        };
         options.afterPass = [this] {
             if (recorder_)
                 recorder_->RecordPass();
             if (player_ && player_->Finished())
                 RequestQuit();
         };
+    }
     options.runEnded = [this] { RunEnded(); };
 }
 

@@ -29,10 +29,11 @@ std::string RecordingMismatch(const InputScript& script, const std::string& inpu
                               const RunSource& source);
 
 // Feeds a script's frames to the play loop, one per pass: before the pass
-// polls, the clock is set to exactly the frame's length past the last
-// reading and the key, button and mouse changes go into the device queues.
-// Loops outside the play loop (fades, the death turn) see the clock move by
-// the pass length at each poll.
+// polls, FrameTics becomes the frame's length (what the pass moves the world
+// by), the clock moves on by as much, and the key, button and mouse changes
+// go into the device queues. Loops outside the play loop (fades, the death
+// turn) see the clock move by the pass length at each poll; whatever they
+// measure, the next pass moves by its frame's length.
 class InputPlayer {
 public:
     InputPlayer(const InputScript& script, FakeClock& clock);
@@ -50,16 +51,19 @@ private:
     bool skipPump_ = false;
 };
 
-// Records each pass of the play loop as a frame: its length as CalcTics
-// measured it, the keys and buttons the devices reported held, the mouse
-// counts of its poll. The warp comes from the level of the first pass.
+// Records each pass of the play loop as a frame: the FrameTics it moved the
+// world by, the keys and buttons the devices reported held after its poll,
+// the mouse counts of that poll. The warp comes from the level of the first
+// pass. BeginPass runs before the pass polls, RecordPass after its CalcTics.
 class InputRecorder {
 public:
+    void BeginPass();
     void RecordPass();
     InputScript& Script() { return script_; }
 
 private:
     InputScript script_;
+    int passMs_ = 0;
     bool started_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/GameStateJson.h"
 #include "app/ScriptedRun.h"
 #include "app/frmGame.h"
+#include "core/FrameClock.h"
 #include "core/modGlobal.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/PlayFolder.h"
@@ -67,9 +68,9 @@ TEST_F(ScriptedRunTest, AHandWrittenFileWalksThroughTheFirstDoorAlikeEachTime) {
     EXPECT_EQ(state["episode"], 1);
     EXPECT_EQ(state["map"], 1);
     EXPECT_EQ(state["skill"], 3);
-    // Every pass of the file ran, each of 14 ms; the first moves by nothing.
+    // Every pass of the file ran, each of 14 ms.
     EXPECT_EQ(state["passes"], 15 + 72 + 2 + 79 + 86);
-    EXPECT_EQ(state["level_time_ms"], (15 + 72 + 2 + 79 + 86 - 1) * 14);
+    EXPECT_EQ(state["level_time_ms"], (15 + 72 + 2 + 79 + 86) * 14);
     const nlohmann::json& player = state["player"];
     bool doorFound = false;
     for (const nlohmann::json& door : state["doors"]) {
@@ -141,6 +142,7 @@ TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
     {
         test::EngineHarness h(test::GameDataFolder(SharewareSet), test::ScriptPath("WL1.zpk"));
         InputRecorder recorder;
+        GameWindowOptions().beforePassPoll = [&recorder] { recorder.BeginPass(); };
         GameWindowOptions().afterPass = [&recorder] { recorder.RecordPass(); };
         h.Press(200); // Up
         h.RunPasses(40);
@@ -150,7 +152,12 @@ TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
         }
         h.Release(200);
         h.Tap(29); // LControl: the door ahead
-        h.RunPasses(75);
+        h.RunPasses(40);
+        // Time measured outside the play loop, as the death turn does: the
+        // next pass moves by it.
+        h.Clock().Advance(37);
+        CalcTics();
+        h.RunPasses(35);
         h.Press(200);
         h.Press(45); // X: run
         h.MoveMouse(25, 0);
@@ -164,12 +171,14 @@ TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
         h.RunPasses(20);
         original = GameStateText();
         recording = recorder.Script();
+        GameWindowOptions().beforePassPoll = {};
         GameWindowOptions().afterPass = {};
     }
     std::set<int> lengths;
     for (const FrameRun& run : recording.runs)
         lengths.insert(run.frame.ms);
     EXPECT_GE(lengths.size(), 3u); // the lengths of the passes are kept
+    EXPECT_EQ(lengths.count(37), 1u);
     EXPECT_EQ(recording.warpEpisode, 1);
     EXPECT_EQ(recording.warpMap, 1);
 
