@@ -17,10 +17,14 @@ std::function<std::vector<ActorStateRow>(const World&)>& ActorSource() {
 // One line per field: a new actor field is one more line here (and in
 // ActorStateRow).
 Json ActorJson(const ActorStateRow& actor) {
-    return {{"class", actor.className},   {"state_slot", actor.stateSlot},
-            {"hit_points", actor.hitPoints}, {"x", actor.x},
-            {"y", actor.y},               {"tile_x", actor.tileX},
-            {"tile_y", actor.tileY},      {"flags", actor.flags}};
+    return {{"class", actor.className},
+            {"state_slot", actor.stateSlot},
+            {"hit_points", actor.hitPoints},
+            {"x", actor.x},
+            {"y", actor.y},
+            {"tile_x", actor.tileX},
+            {"tile_y", actor.tileY},
+            {"flags", actor.flags}};
 }
 
 Json ActorsJson(const World& world) {
@@ -42,11 +46,16 @@ Json BitList(std::uint32_t bits) {
 
 const char* DoorStateName(int state) {
     switch (state) {
-    case kDoorOpen: return "open";
-    case kDoorClosed: return "closed";
-    case kDoorOpening: return "opening";
-    case kDoorClosing: return "closing";
-    default: return "unknown";
+    case kDoorOpen:
+        return "open";
+    case kDoorClosed:
+        return "closed";
+    case kDoorOpening:
+        return "opening";
+    case kDoorClosing:
+        return "closing";
+    default:
+        return "unknown";
     }
 }
 
@@ -117,6 +126,8 @@ Json GameStateJson(const World& world) {
             {"level_done", levelDone}};
 }
 
-std::string GameStateText() { return GameStateJson(GameWorld()).dump(2) + "\n"; }
+std::string GameStateText() {
+    return GameStateJson(GameWorld()).dump(2) + "\n";
+}
 
 } // namespace velmora

@@ -3,9 +3,8 @@
 // subsystem behind them exists; their values are then what the game has.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

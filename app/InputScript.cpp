@@ -18,33 +18,114 @@ struct KeyNameEntry {
 // The DirectInput key names (DIK_ without the prefix) of every scan code the
 // keyboard translates.
 constexpr KeyNameEntry KeyNameTable[] = {
-    {1, "Escape"},      {2, "1"},          {3, "2"},           {4, "3"},
-    {5, "4"},           {6, "5"},          {7, "6"},           {8, "7"},
-    {9, "8"},           {10, "9"},         {11, "0"},          {12, "Minus"},
-    {13, "Equals"},     {14, "Back"},      {15, "Tab"},        {16, "Q"},
-    {17, "W"},          {18, "E"},         {19, "R"},          {20, "T"},
-    {21, "Y"},          {22, "U"},         {23, "I"},          {24, "O"},
-    {25, "P"},          {26, "LBracket"},  {27, "RBracket"},   {28, "Return"},
-    {29, "LControl"},   {30, "A"},         {31, "S"},          {32, "D"},
-    {33, "F"},          {34, "G"},         {35, "H"},          {36, "J"},
-    {37, "K"},          {38, "L"},         {39, "Semicolon"},  {40, "Apostrophe"},
-    {41, "Grave"},      {42, "LShift"},    {43, "Backslash"},  {44, "Z"},
-    {45, "X"},          {46, "C"},         {47, "V"},          {48, "B"},
-    {49, "N"},          {50, "M"},         {51, "Comma"},      {52, "Period"},
-    {53, "Slash"},      {54, "RShift"},    {55, "Multiply"},   {56, "LMenu"},
-    {57, "Space"},      {58, "Capital"},   {59, "F1"},         {60, "F2"},
-    {61, "F3"},         {62, "F4"},        {63, "F5"},         {64, "F6"},
-    {65, "F7"},         {66, "F8"},        {67, "F9"},         {68, "F10"},
-    {69, "NumLock"},    {70, "Scroll"},    {71, "Numpad7"},    {72, "Numpad8"},
-    {73, "Numpad9"},    {74, "Subtract"},  {75, "Numpad4"},    {76, "Numpad5"},
-    {77, "Numpad6"},    {78, "Add"},       {79, "Numpad1"},    {80, "Numpad2"},
-    {81, "Numpad3"},    {82, "Numpad0"},   {83, "Decimal"},    {86, "OEM_102"},
-    {87, "F11"},        {88, "F12"},       {100, "F13"},       {101, "F14"},
-    {102, "F15"},       {141, "NumpadEquals"}, {156, "NumpadEnter"}, {157, "RControl"},
-    {181, "Divide"},    {183, "SysRq"},    {184, "RMenu"},     {197, "Pause"},
-    {199, "Home"},      {200, "Up"},       {201, "Prior"},     {203, "Left"},
-    {205, "Right"},     {207, "End"},      {208, "Down"},      {209, "Next"},
-    {210, "Insert"},    {211, "Delete"},   {219, "LWin"},      {220, "RWin"},
+    {1, "Escape"},
+    {2, "1"},
+    {3, "2"},
+    {4, "3"},
+    {5, "4"},
+    {6, "5"},
+    {7, "6"},
+    {8, "7"},
+    {9, "8"},
+    {10, "9"},
+    {11, "0"},
+    {12, "Minus"},
+    {13, "Equals"},
+    {14, "Back"},
+    {15, "Tab"},
+    {16, "Q"},
+    {17, "W"},
+    {18, "E"},
+    {19, "R"},
+    {20, "T"},
+    {21, "Y"},
+    {22, "U"},
+    {23, "I"},
+    {24, "O"},
+    {25, "P"},
+    {26, "LBracket"},
+    {27, "RBracket"},
+    {28, "Return"},
+    {29, "LControl"},
+    {30, "A"},
+    {31, "S"},
+    {32, "D"},
+    {33, "F"},
+    {34, "G"},
+    {35, "H"},
+    {36, "J"},
+    {37, "K"},
+    {38, "L"},
+    {39, "Semicolon"},
+    {40, "Apostrophe"},
+    {41, "Grave"},
+    {42, "LShift"},
+    {43, "Backslash"},
+    {44, "Z"},
+    {45, "X"},
+    {46, "C"},
+    {47, "V"},
+    {48, "B"},
+    {49, "N"},
+    {50, "M"},
+    {51, "Comma"},
+    {52, "Period"},
+    {53, "Slash"},
+    {54, "RShift"},
+    {55, "Multiply"},
+    {56, "LMenu"},
+    {57, "Space"},
+    {58, "Capital"},
+    {59, "F1"},
+    {60, "F2"},
+    {61, "F3"},
+    {62, "F4"},
+    {63, "F5"},
+    {64, "F6"},
+    {65, "F7"},
+    {66, "F8"},
+    {67, "F9"},
+    {68, "F10"},
+    {69, "NumLock"},
+    {70, "Scroll"},
+    {71, "Numpad7"},
+    {72, "Numpad8"},
+    {73, "Numpad9"},
+    {74, "Subtract"},
+    {75, "Numpad4"},
+    {76, "Numpad5"},
+    {77, "Numpad6"},
+    {78, "Add"},
+    {79, "Numpad1"},
+    {80, "Numpad2"},
+    {81, "Numpad3"},
+    {82, "Numpad0"},
+    {83, "Decimal"},
+    {86, "OEM_102"},
+    {87, "F11"},
+    {88, "F12"},
+    {100, "F13"},
+    {101, "F14"},
+    {102, "F15"},
+    {141, "NumpadEquals"},
+    {156, "NumpadEnter"},
+    {157, "RControl"},
+    {181, "Divide"},
+    {183, "SysRq"},
+    {184, "RMenu"},
+    {197, "Pause"},
+    {199, "Home"},
+    {200, "Up"},
+    {201, "Prior"},
+    {203, "Left"},
+    {205, "Right"},
+    {207, "End"},
+    {208, "Down"},
+    {209, "Next"},
+    {210, "Insert"},
+    {211, "Delete"},
+    {219, "LWin"},
+    {220, "RWin"},
     {221, "Apps"},
 };
 
@@ -115,7 +196,7 @@ void WantCount(const std::vector<std::string>& words, std::size_t count, const c
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(InputScript& script) : script_(script) {}
 
     void Line(const std::vector<std::string>& words) {
@@ -136,7 +217,8 @@ public:
         if (word == "hold") {
             if (words.size() < 3)
                 throw LineError{"'hold' wants: hold MS KEY..."};
-            Passes(Number(words[1], 1, MaxDurationMs, "the time"), Frame(Keys(words, 2, words.size())));
+            Passes(Number(words[1], 1, MaxDurationMs, "the time"),
+                   Frame(Keys(words, 2, words.size())));
         } else if (word == "tap") {
             if (words.size() < 2)
                 throw LineError{"'tap' wants: tap KEY..."};
@@ -170,9 +252,9 @@ public:
 
     bool HeaderSeen() const { return headerSeen_; }
 
-private:
+  private:
     bool HeaderLine(const std::vector<std::string>& words) {
-        static const std::array<const char*, 6> names = {"pass", "game",    "data",
+        static const std::array<const char*, 6> names = {"pass",   "game", "data",
                                                          "script", "warp", "version"};
         const std::string& word = words[0];
         if (std::find(names.begin(), names.end(), word) == names.end())
@@ -213,7 +295,8 @@ private:
     // frame MS [KEY...] [mouse DX DY] [buttons N...] [x COUNT]
     void RecordedFrame(std::vector<std::string> words) {
         if (words.size() < 2)
-            throw LineError{"'frame' wants: frame MS [KEY...] [mouse DX DY] [buttons N...] [x COUNT]"};
+            throw LineError{
+                "'frame' wants: frame MS [KEY...] [mouse DX DY] [buttons N...] [x COUNT]"};
         std::int64_t count = 1;
         // The repeat is a lower-case x; the key X is written upper-case.
         if (words.size() >= 4 && words[words.size() - 2] == "x") {
@@ -230,8 +313,10 @@ private:
         if (i < words.size() && words[i] == "mouse") {
             if (i + 2 >= words.size())
                 throw LineError{"'mouse' in a frame wants: mouse DX DY"};
-            frame.mouseX = static_cast<int>(Number(words[i + 1], -MaxMouseCounts, MaxMouseCounts, "DX"));
-            frame.mouseY = static_cast<int>(Number(words[i + 2], -MaxMouseCounts, MaxMouseCounts, "DY"));
+            frame.mouseX =
+                static_cast<int>(Number(words[i + 1], -MaxMouseCounts, MaxMouseCounts, "DX"));
+            frame.mouseY =
+                static_cast<int>(Number(words[i + 2], -MaxMouseCounts, MaxMouseCounts, "DY"));
             i += 3;
         }
         if (i < words.size() && words[i] == "buttons") {
@@ -241,7 +326,8 @@ private:
                 frame.buttons |= 1 << Number(words[i], 0, 2, "the button");
         }
         if (i < words.size())
-            throw LineError{"unexpected '" + words[i] + "' in a frame (keys come first, then "
+            throw LineError{"unexpected '" + words[i] +
+                            "' in a frame (keys come first, then "
                             "mouse, then buttons)"};
         script_.Add(frame, count);
     }

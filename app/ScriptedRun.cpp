@@ -6,16 +6,15 @@
 #include "app/frmGameSelect.h"
 #include "core/FrameClock.h"
 #include "core/modGlobal.h"
-#include "platform/modDirectX.h"
 #include "platform/SdlServices.h"
+#include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
-
-#include <sha2.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iostream>
+#include <sha2.h>
 
 namespace velmora {
 
@@ -59,7 +58,8 @@ std::string RecordingMismatch(const InputScript& script, const std::string& inpu
     if (!script.scriptSha256.empty() && script.scriptSha256 != source.scriptSha256)
         return inputPath + " was recorded with the script " + script.script + " of SHA-256 " +
                script.scriptSha256 + ", but the script in use, " + source.scriptName +
-               ", has SHA-256 " + (source.scriptSha256.empty() ? "(unreadable)" : source.scriptSha256) +
+               ", has SHA-256 " +
+               (source.scriptSha256.empty() ? "(unreadable)" : source.scriptSha256) +
                ". Replay it with the script it was recorded with.";
     if (!script.dataExtension.empty() && !EqualNoCase(script.dataExtension, source.dataExtension))
         return inputPath + " was recorded with the data files of extension " +
@@ -72,7 +72,9 @@ std::string RecordingMismatch(const InputScript& script, const std::string& inpu
 InputPlayer::InputPlayer(const InputScript& script, FakeClock& clock)
     : script_(script), clock_(clock) {}
 
-bool InputPlayer::Finished() const { return run_ >= script_.runs.size(); }
+bool InputPlayer::Finished() const {
+    return run_ >= script_.runs.size();
+}
 
 void InputPlayer::BeforePoll() {
     InputFrame frame;
@@ -112,7 +114,9 @@ void InputPlayer::OnPump() {
         clock_.Advance(script_.passMs);
 }
 
-void InputRecorder::BeginPass() { passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs); }
+void InputRecorder::BeginPass() {
+    passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs);
+}
 
 void InputRecorder::RecordPass() {
     const InputState& in = Input();
@@ -190,7 +194,9 @@ ScriptedRun::~ScriptedRun() {
     services_.reset();
 }
 
-void ScriptedRun::SetSource(const RunSource& source) { source_ = source; }
+void ScriptedRun::SetSource(const RunSource& source) {
+    source_ = source;
+}
 
 void ScriptedRun::RunEnded() {
     // A run stopped before it played (a fatal error while loading) has no

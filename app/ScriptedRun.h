@@ -35,14 +35,14 @@ std::string RecordingMismatch(const InputScript& script, const std::string& inpu
 // turn) see the clock move by the pass length at each poll; whatever they
 // measure, the next pass moves by its frame's length.
 class InputPlayer {
-public:
+  public:
     InputPlayer(const InputScript& script, FakeClock& clock);
     void BeforePoll();
     // Every poll of any loop.
     void OnPump();
     bool Finished() const;
 
-private:
+  private:
     const InputScript& script_;
     FakeClock& clock_;
     std::size_t run_ = 0;
@@ -56,12 +56,12 @@ private:
 // the mouse counts of that poll. The warp comes from the level of the first
 // pass. BeginPass runs before the pass polls, RecordPass after its CalcTics.
 class InputRecorder {
-public:
+  public:
     void BeginPass();
     void RecordPass();
     InputScript& Script() { return script_; }
 
-private:
+  private:
     InputScript script_;
     int passMs_ = 0;
     bool started_ = false;
@@ -77,7 +77,7 @@ struct RunExtras {
 // Installs the extras into the game window's options (and, for a played
 // file, the play clock and the shut-out of real input) for its lifetime.
 class ScriptedRun {
-public:
+  public:
     explicit ScriptedRun(RunExtras extras);
     ~ScriptedRun();
     ScriptedRun(const ScriptedRun&) = delete;
@@ -85,7 +85,7 @@ public:
     // The recording's header; call before the game starts.
     void SetSource(const RunSource& source);
 
-private:
+  private:
     void RunEnded();
 
     RunExtras extras_;

@@ -96,10 +96,15 @@ void BM_ReplayRecordedMinute(benchmark::State& state) {
 void BM_ReplayRecordedMinuteDrawn(benchmark::State& state) {
     Replay(state, "recorded.txt", true, true);
 }
-void BM_LoadAndOnePass(benchmark::State& state) { Replay(state, "load.txt", false, false); }
+void BM_LoadAndOnePass(benchmark::State& state) {
+    Replay(state, "load.txt", false, false);
+}
 
 BENCHMARK(BM_ReplayRecordedMinute)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_ReplayRecordedMinuteDrawn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReplayRecordedMinuteDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_LoadAndOnePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

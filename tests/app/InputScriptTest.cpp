@@ -33,24 +33,32 @@ TEST(InputScriptTest, EveryLineFormBecomesPasses) {
                                                  "# a comment\n"
                                                  "\n"
                                                  "pass 10   # per pass\n"
-                                                 "hold 25 up X\n"   // 3 passes, rounded up
-                                                 "tap lcontrol\n"   // down, then up
-                                                 "mouse 30 -4\n"    // goes to the next pass
+                                                 "hold 25 up X\n" // 3 passes, rounded up
+                                                 "tap lcontrol\n" // down, then up
+                                                 "mouse 30 -4\n"  // goes to the next pass
                                                  "wait 20\n"
                                                  "button 1 10\n"
                                                  "frame 17 Up mouse 3 0 buttons 0 2 x 2\n"
-                                                 "frame 5 X 1\n"    // the keys X and 1
-                                                 "frame 6 x 2\n"    // nothing held, twice
-                                                 "mouse 1 1\n",     // a last pass for it
+                                                 "frame 5 X 1\n" // the keys X and 1
+                                                 "frame 6 x 2\n" // nothing held, twice
+                                                 "mouse 1 1\n",  // a last pass for it
                                                  "run.txt");
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.script.passMs, 10);
-    const std::vector<InputFrame> expected = {
-        Frame(10, {45, 200}), Frame(10, {45, 200}), Frame(10, {45, 200}),
-        Frame(10, {29}),      Frame(10, {}),        Frame(10, {}, 30, -4),
-        Frame(10, {}),        Frame(10, {}, 0, 0, 2), Frame(17, {200}, 3, 0, 5),
-        Frame(17, {200}, 3, 0, 5), Frame(5, {2, 45}), Frame(6, {}),
-        Frame(6, {}),         Frame(10, {}, 1, 1)};
+    const std::vector<InputFrame> expected = {Frame(10, {45, 200}),
+                                              Frame(10, {45, 200}),
+                                              Frame(10, {45, 200}),
+                                              Frame(10, {29}),
+                                              Frame(10, {}),
+                                              Frame(10, {}, 30, -4),
+                                              Frame(10, {}),
+                                              Frame(10, {}, 0, 0, 2),
+                                              Frame(17, {200}, 3, 0, 5),
+                                              Frame(17, {200}, 3, 0, 5),
+                                              Frame(5, {2, 45}),
+                                              Frame(6, {}),
+                                              Frame(6, {}),
+                                              Frame(10, {}, 1, 1)};
     EXPECT_EQ(Passes(r.script), expected);
     EXPECT_EQ(r.script.PassCount(), 14);
 }
@@ -71,12 +79,14 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirPlace) {
          "f.txt:2: error: the pass length 145 is out of range (1..144)"},
         {"velmora-input 1\npass 0\n", "f.txt:2: error: the pass length 0 is out of range (1..144)"},
         {"velmora-input 1\nwait soon\n", "f.txt:2: error: the time must be a number, not 'soon'"},
-        {"velmora-input 1\nbutton 3 100\n",
-         "f.txt:2: error: the button 3 is out of range (0..2)"},
-        {"velmora-input 1\nmouse 40000 0\n", "f.txt:2: error: DX 40000 is out of range (-32767..32767)"},
+        {"velmora-input 1\nbutton 3 100\n", "f.txt:2: error: the button 3 is out of range (0..2)"},
+        {"velmora-input 1\nmouse 40000 0\n",
+         "f.txt:2: error: DX 40000 is out of range (-32767..32767)"},
         {"velmora-input 1\nhold 100\n", "f.txt:2: error: 'hold' wants: hold MS KEY..."},
-        {"velmora-input 1\nwait 10\npass 20\n", "f.txt:3: error: 'pass' must come before the input"},
-        {"velmora-input 1\nframe 14 mouse 1\n", "f.txt:2: error: 'mouse' in a frame wants: mouse DX DY"},
+        {"velmora-input 1\nwait 10\npass 20\n",
+         "f.txt:3: error: 'pass' must come before the input"},
+        {"velmora-input 1\nframe 14 mouse 1\n",
+         "f.txt:2: error: 'mouse' in a frame wants: mouse DX DY"},
         {"velmora-input 1\nframe 14 buttons 0 Up\n",
          "f.txt:2: error: the button must be a number, not 'Up'"},
         {"velmora-input 1\nframe 14 x 0\n",
@@ -124,12 +134,12 @@ TEST(InputScriptTest, KeyNamesAreTheDirectInputOnesForEveryTranslatedKey) {
         const char* name;
         int code;
     };
-    const Case cases[] = {{"Up", 200},     {"Down", 208},   {"Left", 203},   {"Right", 205},
-                          {"Space", 57},   {"Return", 28},  {"Escape", 1},   {"LControl", 29},
-                          {"RShift", 54},  {"LMenu", 56},   {"Tab", 15},     {"A", 30},
-                          {"Z", 44},       {"1", 2},        {"0", 11},       {"F1", 59},
-                          {"F10", 68},     {"F11", 87},     {"F12", 88},     {"Pause", 197},
-                          {"rmenu", 184},  {"NUMPADENTER", 156}};
+    const Case cases[] = {
+        {"Up", 200},    {"Down", 208},       {"Left", 203},    {"Right", 205}, {"Space", 57},
+        {"Return", 28}, {"Escape", 1},       {"LControl", 29}, {"RShift", 54}, {"LMenu", 56},
+        {"Tab", 15},    {"A", 30},           {"Z", 44},        {"1", 2},       {"0", 11},
+        {"F1", 59},     {"F10", 68},         {"F11", 87},      {"F12", 88},    {"Pause", 197},
+        {"rmenu", 184}, {"NUMPADENTER", 156}};
     for (const Case& c : cases)
         EXPECT_EQ(InputKeyCode(c.name), c.code) << c.name;
     EXPECT_EQ(InputKeyCode("Jump"), 0);

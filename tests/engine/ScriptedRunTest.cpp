@@ -1,18 +1,18 @@
 // Whole runs of the program on the real shareware set: input files played
 // with their fixed clock, recordings, the state file and the refusals.
-#include "app/GameStateJson.h"
 #include "app/ScriptedRun.h"
+
+#include "app/GameStateJson.h"
 #include "app/frmGame.h"
 #include "core/FrameClock.h"
 #include "core/modGlobal.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/PlayFolder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,19 +38,19 @@ constexpr const char* FirstDoorRun = "velmora-input 1\n"
                                      "hold 1200 Up\n"; // 86
 
 class ScriptedRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!folder.AddGame(SharewareSet) || test::ScriptPath("WL1.zpk").empty())
             GTEST_SKIP() << "shareware data or WL1.zpk not found";
     }
 
     // Plays the text; the state file's text, empty when none was written.
-    std::string Play(const std::string& input, int& status,
-                     std::vector<std::string> more = {}) {
+    std::string Play(const std::string& input, int& status, std::vector<std::string> more = {}) {
         test::WriteFile(folder / "run.txt", input);
         std::filesystem::remove(folder / "state.json");
-        std::vector<std::string> arguments = {"--play", folder / "run.txt", "--state-json",
-                                              folder / "state.json", "--resolution", "640x400"};
+        std::vector<std::string> arguments = {"--play",       folder / "run.txt",
+                                              "--state-json", folder / "state.json",
+                                              "--resolution", "640x400"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         status = folder.Run(arguments);
         return FileHasData(folder / "state.json") ? test::ReadFile(folder / "state.json") : "";
@@ -110,11 +110,13 @@ TEST_F(ScriptedRunTest, TheStateHasItsKeysAndTheActorsTheEngineLists) {
     const nlohmann::ordered_json state = GameStateJson(world);
     SetActorStateSource({});
     using Names = std::vector<std::string>;
-    EXPECT_EQ(KeysOf(state),
-              (Names{"episode", "map", "skill", "level_time_ms", "passes", "score", "lives",
-                     "health", "ammo", "keys", "weapon", "weapons_owned", "kills", "kill_total",
-                     "secrets", "secret_total", "treasure", "treasure_total", "player", "doors",
-                     "push_wall", "statics", "actors", "game_over", "level_done"}));
+    EXPECT_EQ(
+        KeysOf(state),
+        (Names{"episode",      "map",           "skill",          "level_time_ms", "passes",
+               "score",        "lives",         "health",         "ammo",          "keys",
+               "weapon",       "weapons_owned", "kills",          "kill_total",    "secrets",
+               "secret_total", "treasure",      "treasure_total", "player",        "doors",
+               "push_wall",    "statics",       "actors",         "game_over",     "level_done"}));
     EXPECT_EQ(KeysOf(state["player"]), (Names{"x", "y", "angle", "tile_x", "tile_y"}));
     ASSERT_FALSE(state["doors"].empty());
     EXPECT_EQ(KeysOf(state["doors"][0]), (Names{"x", "y", "state", "position"}));
@@ -236,11 +238,12 @@ TEST_F(ScriptedRunTest, EveryRefusalSaysWhyAndEndsWithStatusOne) {
 TEST_F(ScriptedRunTest, RelativeFilesAreWhereTheCommandWasGiven) {
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::create_directory(folder / "work");
-    test::WriteFile(folder / "work/run.txt", "velmora-input 1\ngame wolf3d-shareware-1.4\nwait 50\n");
+    test::WriteFile(folder / "work/run.txt",
+                    "velmora-input 1\ngame wolf3d-shareware-1.4\nwait 50\n");
     std::filesystem::current_path(folder / "work");
-    const int status = folder.Run({"--play", "run.txt", "--state-json", "state.json",
-                                   "--record", "again.txt", "--screenshot", "last.png",
-                                   "--resolution", "640x400"});
+    const int status =
+        folder.Run({"--play", "run.txt", "--state-json", "state.json", "--record", "again.txt",
+                    "--screenshot", "last.png", "--resolution", "640x400"});
     std::filesystem::current_path(here);
     EXPECT_EQ(status, 0);
     for (const char* name : {"work/state.json", "work/again.txt", "work/last.png"})
@@ -251,8 +254,9 @@ TEST_F(ScriptedRunTest, RelativeFilesAreWhereTheCommandWasGiven) {
 // The real program in its own process, stopped by SIGINT while it plays.
 TEST_F(ScriptedRunTest, ARunStoppedBySigintLeavesACompleteRecording) {
     const std::vector<std::string> arguments = {
-        VELMORA_EXECUTABLE, "--root",   folder.Root(),   "--game", SharewareSet, "--warp", "1", "1",
-        "--record",         folder / "rec.txt", "--resolution", "640x400", "--debug-log"};
+        VELMORA_EXECUTABLE, "--root",  folder.Root(), "--game",   SharewareSet,
+        "--warp",           "1",       "1",           "--record", folder / "rec.txt",
+        "--resolution",     "640x400", "--debug-log"};
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));

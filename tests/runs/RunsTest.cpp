@@ -1,12 +1,10 @@
 // The regression runs: every NAME.txt here is played headless at 640x400 and
 // the state it ends in must hold everything NAME.json says (README.md).
+#include "app/InputScript.h"
 #include "tests/support/PlayFolder.h"
 
-#include "app/InputScript.h"
-
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 namespace velmora {
 namespace {

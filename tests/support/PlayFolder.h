@@ -17,7 +17,7 @@
 namespace velmora::test {
 
 class PlayFolder {
-public:
+  public:
     PlayFolder();
     // Links the shared data set into Games/; false when it is missing.
     bool AddGame(const std::string& set);
@@ -28,7 +28,7 @@ public:
     std::string Root() const { return dir_.Path().string(); }
     const RecordingMessageBox& Box() const { return box_; }
 
-private:
+  private:
     TempDir dir_;
     RecordingMessageBox box_;
     NullFolderOpener folders_;
