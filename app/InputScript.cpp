@@ -434,16 +434,17 @@ InputScriptResult ParseInputScript(const std::string& text, const std::string& n
     return result;
 }
 
-InputScriptResult ReadInputScriptFile(const std::string& path) {
+InputScriptResult ReadInputScriptFile(const std::string& path, const std::string& name) {
+    const std::string shown = name.empty() ? path : name;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         InputScriptResult result;
-        result.error = path + ": error: cannot read the file";
+        result.error = shown + ": error: cannot read the file";
         return result;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseInputScript(text.str(), path);
+    return ParseInputScript(text.str(), shown);
 }
 
 std::string InputScriptText(const InputScript& script) {

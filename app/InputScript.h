@@ -68,7 +68,8 @@ struct InputScriptResult {
 
 // Reads input text; name is the file name used in error messages.
 InputScriptResult ParseInputScript(const std::string& text, const std::string& name);
-InputScriptResult ReadInputScriptFile(const std::string& path);
+// Messages name the file as name, or as path when name is empty.
+InputScriptResult ReadInputScriptFile(const std::string& path, const std::string& name = "");
 
 // The text of a script: header lines, then one frame line per run.
 std::string InputScriptText(const InputScript& script);

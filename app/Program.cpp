@@ -10,6 +10,7 @@
 #include "platform/SdlServices.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -69,9 +70,12 @@ void TakeFromInputHeader(CommandLine& options, const InputScript& input) {
 int RunProgram(const CommandLine& commandLine) {
     CommandLine options = commandLine;
     RunExtras extras;
+    // Messages name the input file as the user would, from the current folder.
+    const std::string playName =
+        options.play.empty() ? std::string() : std::filesystem::proximate(options.play).string();
     if (!options.play.empty()) {
         // A bad line stops the run before anything starts.
-        InputScriptResult input = ReadInputScriptFile(options.play);
+        InputScriptResult input = ReadInputScriptFile(options.play, playName);
         if (!input.error.empty()) {
             std::cerr << input.error << '\n';
             return 1;
@@ -113,7 +117,7 @@ int RunProgram(const CommandLine& commandLine) {
             game.screenshotPath = options.screenshot;
         if (extras.play) {
             const std::string mismatch =
-                RecordingMismatch(*extras.play, options.play, DescribeRunSource(form->Request()));
+                RecordingMismatch(*extras.play, playName, DescribeRunSource(form->Request()));
             if (!mismatch.empty())
                 QuitWithMessage(mismatch);
         }

@@ -95,7 +95,6 @@ std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
 
-
 } // namespace
 
 double LeadingNumber(const std::string& text) {

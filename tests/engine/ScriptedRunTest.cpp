@@ -227,12 +227,20 @@ TEST_F(ScriptedRunTest, EveryRefusalSaysWhyAndEndsWithStatusOne) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1) << c.input;
         EXPECT_EQ(state, "") << c.input; // refused before the run started
-        const std::string expected = folder / "run.txt" + c.message;
+        // The file as the user would name it, from the current folder.
+        const std::string expected =
+            std::filesystem::proximate(folder / "run.txt").string() + c.message;
         if (c.onStandardError)
             EXPECT_EQ(errors, expected + "\n");
         else
             EXPECT_EQ(folder.Box().lastText.rfind(expected, 0), 0u) << folder.Box().lastText;
     }
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(folder.Run({"--play", folder / "missing.txt"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::filesystem::proximate(folder / "missing.txt").string() +
+                  ": error: cannot read the file\n");
 }
 
 TEST_F(ScriptedRunTest, RelativeFilesAreWhereTheCommandWasGiven) {
