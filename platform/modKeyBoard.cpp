@@ -487,6 +487,10 @@ void ClearKeys() {
 void WaitForKeyWith(const std::function<void()>& eachPass) {
     ClearKeys();
     PollInput();
+    // A scripted run's keys belong to the passes of the play loop: nothing
+    // would ever end this wait.
+    if (kb.realInputIgnored)
+        return;
     // A request to end the program ends the wait as a key would.
     while (!AnyKeyPressed() && !kb.quitSignalled) {
         if (eachPass)

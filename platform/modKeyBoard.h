@@ -121,7 +121,8 @@ void PushMouseButton(int button, bool down);
 void PushQuitEvent();
 
 // Scripted play: events put straight into the device queues, and the real
-// keyboard and mouse shut out while ignored is set.
+// keyboard and mouse shut out while ignored is set (a wait for a key then
+// ends at once).
 void InjectKeyEvent(int code, bool down);
 void InjectMouseMotion(int dx, int dy);
 void InjectMouseButton(int button, bool down);

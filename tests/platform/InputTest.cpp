@@ -148,6 +148,12 @@ TEST_F(InputTest, ScriptedEventsAloneCountWhileRealInputIsIgnored) {
     PollInput();
     EXPECT_FALSE(Input().KeyHeld[45]);
     EXPECT_FALSE(Input().MouseButtonHeld[1]);
+    // No key can end a wait for one: it ends at once.
+    SetRealInputIgnored(true);
+    int passes = 0;
+    WaitForKeyWith([&passes] { ++passes; });
+    SetRealInputIgnored(false);
+    EXPECT_EQ(passes, 0);
 }
 
 TEST_F(InputTest, KeyToCharWithAndWithoutShift) {
