@@ -96,7 +96,8 @@ const std::vector<OptionSpec>& Options() {
          [](CommandLine& c, const auto& v) { return SetText(c.root, v[0], "--root"); }},
         {"--screenshot",
          {"FILE"},
-         "save the first complete frame as a PNG, then close (--game: the game's; --play: the last)",
+         "save the first complete frame as a PNG, then close (--game: the game's; "
+         "--play: the last)",
          [](CommandLine& c, const auto& v) { return SetPath(c.screenshot, v[0], "--screenshot"); }},
         {"--play",
          {"FILE"},
