@@ -99,7 +99,8 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
     EXPECT_EQ(usage.rfind("Usage: velmora", 0), 0u);
     for (const char* option :
          {"--game NAME", "--script FILE", "--resolution WxH", "--windowed", "--debug-log",
-          "--root DIR", "--screenshot FILE", "--play FILE", "--record FILE", "--state-json FILE", "--warp EPISODE MAP", "--skill N", "--help",
+          "--root DIR", "--screenshot FILE", "--play FILE", "--record FILE", "--state-json FILE",
+          "--warp EPISODE MAP", "--skill N", "--help",
           "--version", "VELMORA_ROOT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
