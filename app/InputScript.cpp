@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -232,6 +233,9 @@ class Parser {
             pendingX_ += static_cast<int>(Number(words[1], -MaxMouseCounts, MaxMouseCounts, "DX"));
             pendingY_ += static_cast<int>(Number(words[2], -MaxMouseCounts, MaxMouseCounts, "DY"));
             pendingMouse_ = true;
+            if (std::abs(pendingX_) > MaxMouseCounts || std::abs(pendingY_) > MaxMouseCounts)
+                throw LineError{"the mouse lines before one pass add up to more than " +
+                                std::to_string(MaxMouseCounts) + " counts"};
         } else if (word == "button") {
             WantCount(words, 3, "button N MS");
             InputFrame frame = Frame({});

@@ -82,6 +82,8 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirPlace) {
         {"velmora-input 1\nbutton 3 100\n", "f.txt:2: error: the button 3 is out of range (0..2)"},
         {"velmora-input 1\nmouse 40000 0\n",
          "f.txt:2: error: DX 40000 is out of range (-32767..32767)"},
+        {"velmora-input 1\nmouse 30000 0\nmouse 3000 0\n",
+         "f.txt:3: error: the mouse lines before one pass add up to more than 32767 counts"},
         {"velmora-input 1\nhold 100\n", "f.txt:2: error: 'hold' wants: hold MS KEY..."},
         {"velmora-input 1\nwait 10\npass 20\n",
          "f.txt:3: error: 'pass' must come before the input"},
