@@ -269,10 +269,14 @@ TEST_F(ScriptedRunTest, ARunStoppedBySigintLeavesACompleteRecording) {
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind("SDL_", 0) != 0)
-            environment.emplace_back(*e);
+    // Its own temporary folder, as PlayFolder gives the runs in this process.
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                            "XDG_RUNTIME_DIR=" + folder.Root()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("SDL_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            environment.push_back(entry);
+    }
     std::vector<char*> envp;
     for (const std::string& e : environment)
         envp.push_back(const_cast<char*>(e.c_str()));

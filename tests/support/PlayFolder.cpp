@@ -33,11 +33,20 @@ int PlayFolder::Run(const std::vector<std::string>& arguments) {
     if (!parsed.error.empty())
         throw std::runtime_error("PlayFolder: " + parsed.error);
     const fs::path here = fs::current_path();
+    // The program's temporary folder inside this one: runs in other
+    // processes clear theirs as they load.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime != nullptr ? runtime : "";
+    ::setenv("XDG_RUNTIME_DIR", Root().c_str(), 1);
     int status = 0;
     {
         const ScopedServices services(PlatformServices{nullptr, &box_, &folders_});
         status = RunProgram(parsed.options);
     }
+    if (runtime != nullptr)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
     fs::current_path(here);
     return status;
 }
