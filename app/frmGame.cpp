@@ -4,6 +4,7 @@
 #include "actors/ActorServices.h"
 #include "actors/modActors.h"
 #include "app/DataGraphicsSource.h"
+#include "app/GameStateJson.h"
 #include "core/FrameClock.h"
 #include "core/clsINI.h"
 #include "core/modGlobal.h"
@@ -121,6 +122,7 @@ struct GameWindowState {
     bool warpPending = false;
     bool quitRequested = false;
     bool screenshotDone = false;
+    std::int64_t passes = 0;
     // Frame-rate counter.
     bool fpsOn = false;
     std::int32_t fpsStart = 0;
@@ -202,6 +204,29 @@ void DefaultPause() {
     FrameClock().CurrentReading = clock.TickCount();
 }
 
+// The actors of the level for the game state, slot order; removed ones are
+// left out.
+std::vector<ActorStateRow> LiveActorRows(const World& world) {
+    std::vector<ActorStateRow> rows;
+    for (int slot = 1; slot <= world.actors.Count(); ++slot) {
+        const Actor& actor = world.actors.Actors[slot];
+        if (actor.Active == -1 || !world.definition || actor.Class < 0 ||
+            actor.Class >= static_cast<int>(world.definition->Classes.size()))
+            continue;
+        ActorStateRow row;
+        row.className = world.definition->Classes[actor.Class].Name;
+        row.stateSlot = actor.Slot;
+        row.hitPoints = actor.HitPoints;
+        row.x = actor.X;
+        row.y = actor.Y;
+        row.tileX = actor.TileX;
+        row.tileY = actor.TileY;
+        row.flags = actor.Flags;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
     EgaTextureChunks chunks;
     for (const WallDef& wall : game.WallDefs)
@@ -239,6 +264,7 @@ World& GameWorld() { return Window().world; }
 GameOptions& GameWindowOptions() { return Window().options; }
 GameHooks& Hooks() { return Window().hooks; }
 const std::string& FpsText() { return Window().fpsText; }
+std::int64_t PlayPasses() { return Window().passes; }
 bool InGame() { return Window().inGame; }
 void SetInGame(bool inGame) { Window().inGame = inGame; }
 void RequestQuit() { Window().quitRequested = true; }
@@ -251,18 +277,25 @@ void LoadGameWindow(const std::string& programFolder) {
     w.settings = std::make_unique<clsINI>();
     w.settings->LoadINI(programFolder + "/Velmora.ini");
     LoadUserSettings(*w.settings);
+    if (w.options.defaultControls) {
+        SetDefaultBindings();
+        SetMouseEnabled(true);
+        SetMouseSensitivity(4);
+    }
     w.fpsOn = true;
     w.fpsStart = 0;
     w.fpsCount = 0;
     w.quitRequested = false;
     w.screenshotDone = false;
     w.warpPending = false;
+    w.passes = 0;
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
     w.services.actorWorld = &w.world;
     w.hooks.DoActors = [](int frameMs) { DoActors(GameWorld(), frameMs); };
     w.hooks.ClearMadeNoise = [] { GameWorld().player.MadeNoise = false; };
+    SetActorStateSource(LiveActorRows);
     InstallGameView();
     w.loaded = true;
 }
@@ -479,6 +512,8 @@ bool PlayLoopPass() {
         VL_FadeInDefault();
     }
     Call(w.hooks.ClearMadeNoise);
+    ++w.passes;
+    Call(w.options.beforePassPoll);
     PollInput();
     PlayerInputFromDevices(world);
     if (w.hooks.HandleFunctionKeys)
@@ -493,10 +528,16 @@ bool PlayLoopPass() {
     PlayerThink(world, clock.FrameTics);
     if (world.player.TimeFreeze == 0 && w.hooks.DoActors)
         w.hooks.DoActors(clock.FrameTics);
-    Draw3DView();
+    if (w.options.skipDrawing) {
+        BuildGameViewFrame();
+        ++clock.FrameCounter; // as the 3D view counts the frames it draws
+    } else
+        Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
-    if (GameWindowHasFocus()) {
+    if (w.options.scriptedInput) {
+        // The file's timing stands: no pause.
+    } else if (GameWindowHasFocus()) {
         if (KeyPressedOnce(197)) {
             if (w.hooks.PauseGame)
                 w.hooks.PauseGame();
@@ -513,6 +554,7 @@ bool PlayLoopPass() {
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();
+    Call(w.options.afterPass);
     if (QuitSignalled())
         RequestQuit();
     if (w.quitRequested && world.playState == kPlaying)
@@ -559,10 +601,16 @@ void CloseGame() {
     GameWindowState& w = Window();
     if (!w.loaded && !w.graphicsStarted)
         return;
+    if (w.options.runEnded) {
+        const std::function<void()> runEnded = std::move(w.options.runEnded);
+        w.options.runEnded = {};
+        runEnded();
+    }
     Call(w.hooks.SaveHighScores);
     Call(w.hooks.ShutdownMusic);
     if (w.settings) {
-        SaveUserSettings(*w.settings);
+        if (!w.options.defaultControls)
+            SaveUserSettings(*w.settings);
         w.settings.reset();
     }
     Call(w.hooks.StopAllSounds);

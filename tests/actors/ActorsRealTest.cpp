@@ -363,6 +363,17 @@ TEST(ShareWareActors, GuardsStandInTheViewAsBillboards) {
     shoot("guard-side");
     Teleport(world, 29.5f, 57.5f, 0);
     shoot("start");
+
+    // A replay that draws nothing still knows which actors are in sight,
+    // as their shots' odds depend on it.
+    GameWindowOptions().skipDrawing = true;
+    Teleport(world, 33.5f, 61.5f, 0);
+    h->RunPasses(1);
+    EXPECT_TRUE(A(*h, guard).Flags & kActorVisible);
+    Teleport(world, 33.5f, 61.5f, 180);
+    h->RunPasses(1);
+    EXPECT_FALSE(A(*h, guard).Flags & kActorVisible);
+    GameWindowOptions().skipDrawing = false;
 }
 
 } // namespace
