@@ -192,6 +192,30 @@ TEST(DataInfo, TextNamesTheSetAndTheDemoSetsSpearPalette) {
     EXPECT_EQ(PaletteColour(166), 0x003800u);
 }
 
+TEST(DataInfo, TextGivesTheChunksThatHoldData) {
+    // The header's final offset is the graphics file's length: no chunk starts
+    // there. Bytes after it make one more chunk.
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    ToolRun run = RunTool({"info", folder});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Graphics: chunks 0-155, "), std::string::npos) << run.out;
+
+    test::TempDir dir;
+    const fs::path set = dir.Path() / "set";
+    fs::create_directories(set);
+    WriteDataSet(set.string(), SampleDataSet(false));
+    const std::string header = test::ReadFile((set / "VGAHEAD.TST").string());
+    const std::string last = std::to_string(header.size() / 3 - 1);
+    run = RunTool({"info", set.string()});
+    EXPECT_NE(run.out.find("Graphics: chunks 0-" + std::to_string(header.size() / 3 - 2) + ", "),
+              std::string::npos)
+        << run.out;
+    const fs::path graphics = set / "VGAGRAPH.TST";
+    test::WriteFile(graphics.string(), test::ReadFile(graphics.string()) + std::string(8, '\0'));
+    run = RunTool({"info", set.string()});
+    EXPECT_NE(run.out.find("Graphics: chunks 0-" + last + ", "), std::string::npos) << run.out;
+}
+
 struct Png {
     int width = 0;
     int height = 0;
