@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"map beyond ten", {"episode 0 E", "mapceiling 11 @10", "end"}, "Number too large.", 2},
         ErrorCase{"map zero", {"episode 0 E", "mapmusic 0 3", "end"}, "Number too small.", 2},
         ErrorCase{"map after nummaps 1", {"episode 0 E", "nummaps 1", "mapexit 1 2", "end"}, "Number too large.", 3},
+        ErrorCase{"episode maps past the map file", {"episode 11 E", "end"}, "The episode's maps run past the map file.", 1},
+        ErrorCase{"episode maps past the map file after nummaps", {"episode 18 E", "nummaps 3"}, "The episode's maps run past the map file.", 1},
+        ErrorCase{"nummaps below a map exit", {"episode 0 E", "mapexit 1 10", "nummaps 3", "end"}, "Map 1's exit leads past the episode's maps.", 3},
+        ErrorCase{"nummaps below a map's own exit", {"episode 0 E", "mapexit 2 4", "nummaps 2", "end"}, "Map 2's exit leads past the episode's maps.", 3},
+        ErrorCase{"nummaps below a secret exit", {"episode 0 E", "mapsecret 2 5", "nummaps 4", "end"}, "Map 2's secret exit leads past the episode's maps.", 3},
         ErrorCase{"nummaps drops the start map", {"episode 0 E", "startmap 10", "nummaps 3", "end"}, "Number too small.", 3},
         ErrorCase{"par time 1:60", {"episode 0 E", "mappartime 1 1:60", "end"}, "Invalid par time.", 2},
         ErrorCase{"par time 1:5", {"episode 0 E", "mappartime 1 1:5", "end"}, "Invalid par time.", 2},
@@ -211,6 +216,18 @@ TEST(Episode, MapsDefaultsAndSettings) {
     EXPECT_EQ(r.game.Episodes[1].Maps[11].NextMap, 12);
     EXPECT_EQ(r.game.Episodes[2].Maps.size(), 3u); // closed by the end of the file
     EXPECT_TRUE(r.game.EndArtUsed);
+}
+
+TEST(Episode, MapsMayEndAtTheMapFilesEndAndKeepExitsInside) {
+    // 20 maps in the file: maps 10..19 are the last ten. Exits into the kept
+    // maps, and the last map's own default, survive a lower nummaps.
+    ParseOutcome r;
+    Parse(r, WithPrelude({"episode 10 Last", "mapexit 1 2", "mapsecret 2 3", "mapexit 3 4", "nummaps 3", "end"}));
+    ASSERT_TRUE(r.ok) << r.Error();
+    const EpisodeDef& e = r.game.Episodes.at(0);
+    ASSERT_EQ(e.Maps.size(), 3u);
+    EXPECT_EQ(e.Maps[1].SecretNextMap, 2);
+    EXPECT_EQ(e.Maps[2].NextMap, 3);
 }
 
 TEST(GamePal, ColoursAndCounts) {

@@ -170,7 +170,7 @@ TEST(EgaDataSet, CountsAndRulesOfASetWithoutPageFile) {
     ParseOutcome r;
     Parse(r, gameinfo + Script(sixteen) +
                  Script({"objects", "addtype lamp oc_normal", "addobject 30 10 lamp", "end", "walls", "addwall 1 8 5",
-                         "end", "episode 0 E", "end"}),
+                         "end", "episode 0 E", "nummaps 2", "end"}),
           limits);
     ASSERT_TRUE(r.ok) << r.Error();
     EXPECT_EQ(r.game.ObjectDefs[0].Sprite, 10); // a chunk: masked pictures are sprites
