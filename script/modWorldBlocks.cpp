@@ -194,7 +194,8 @@ bool ZPKReader::ParseWeapon(int& i) {
         if (word == "statusbarpic") return ReadNumber(p[1], line, pictureRange_, weapon.StatusBarPicture);
         if (word == "initialframe") return ReadSprite(p[1], line, weapon.InitialFrame);
         if (word == "projectileclass" || word == "fullprojectileclass") {
-            const int found = FindClass(game_, p[1]);
+            int found = -1;
+            if (!ResolveClass(p[1], line, found)) return false;
             if (found < 0) {
                 ReportScriptError("Unknown class.", line);
                 return false;

@@ -264,6 +264,15 @@ bool ZPKReader::ReadText(const std::string& argument, int line, std::string& val
     return ResolveToken(argument, line, value);
 }
 
+bool ZPKReader::ResolveClass(const std::string& argument, int line, int& found) {
+    found = -1;
+    std::string name;
+    if (argument.empty()) return true;
+    if (!ResolveToken(argument, line, name)) return false;
+    found = FindClass(game_, name);
+    return true;
+}
+
 int ZPKReader::FindVariable(const std::string& name) const {
     const std::string wanted = LowerText(name);
     for (int i = 0; i < static_cast<int>(game_.Variables.size()); ++i)

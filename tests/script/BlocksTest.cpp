@@ -361,8 +361,9 @@ TEST(Actor, ExemptionsAndWarnings) {
 TEST(Actor, BiteSetsTheBiteAttack) {
     ParseOutcome r;
     Parse(r, WithPrelude({"actor Dog", "addstate s_bite 50 0 10 A_Bite", "addstate s_chase 50 0 10 A_Step",
-                          "addstate s_die 50 0 10", "addstate s_dead 50 0 0", "morphactor Dog", "end"}));
-    EXPECT_EQ(r.Error(), "Unknown actor class."); // a class cannot name itself
+                          "addstate s_die 50 0 10", "addstate s_dead 50 0 0", "morphactor \"dog\"", "end"}));
+    ASSERT_TRUE(r.ok) << r.Error(); // a class may morph into itself
+    EXPECT_EQ(r.game.Classes.at(3).MorphClass, 3);
     ParseOutcome ok;
     Parse(ok, WithPrelude({"actor Dog", "addstate s_bite 50 0 10 A_Bite", "addstate s_chase 50 0 10 A_Step",
                            "addstate s_die 50 0 10", "addstate s_dead 50 0 0", "end", "actor Ghost", "ghost",
@@ -371,6 +372,24 @@ TEST(Actor, BiteSetsTheBiteAttack) {
     EXPECT_TRUE(ok.game.Classes[3].HasBiteAttack);
     EXPECT_FALSE(ok.game.Classes[3].HasShootAttack);
     EXPECT_EQ(ok.game.Classes[4].MorphClass, 3);
+}
+
+TEST(Actor, ClassNamesResolveAsOtherNames) {
+    // Quoted, or through a variable, as the class's own name was read.
+    ParseOutcome r;
+    Parse(r, WithPrelude({"var fire \"Flame Thrower\"", "projectile \"Rocket Shot\"", "end", "projectile fire",
+                          "end", "actor \"Mutant Dog\"", "ghost", "projectileclass \"Rocket Shot\"", "end",
+                          "actor Ghost", "ghost", "morphactor \"Mutant Dog\"", "end", "weapon Gun",
+                          "initialframe 20", "attackinfo 1 3", "projectileclass fire",
+                          "fullprojectileclass \"Rocket Shot\"", "end"}));
+    ASSERT_TRUE(r.ok) << r.Error();
+    EXPECT_EQ(r.game.Classes.at(5).ProjectileClass, 3);
+    EXPECT_EQ(r.game.Classes.at(6).MorphClass, 5);
+    EXPECT_EQ(r.game.Weapons.at(0).ProjectileClass, 4);
+    EXPECT_EQ(r.game.Weapons.at(0).FullProjectileClass, 3);
+    ParseOutcome open;
+    Parse(open, WithPrelude({"actor A", "morphactor \"", "end"}));
+    EXPECT_EQ(open.Error(), "Open quoted text: \"");
 }
 
 TEST(BJRun, LastJumpStateEndsTheRun) {
