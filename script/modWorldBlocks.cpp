@@ -99,7 +99,7 @@ bool ZPKReader::ParseWalls(int& i) {
             const std::vector<std::string> p = SplitArgs(Line(line), 6);
             WallDef wall;
             int texture = 0;
-            if (!ReadNumber(p[1], line, 1, 65535, wall.Code)) return false;
+            if (!ReadNumber(p[1], line, 1, kMaxWallCode, wall.Code)) return false;
             if (!ReadNumber(p[2], line, wallTextureRange_, texture)) return false;
             wall.NorthSouthFrames.push_back(texture);
             if (p[3].empty()) {

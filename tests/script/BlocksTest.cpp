@@ -437,6 +437,20 @@ TEST(Objects, TypesObjectsAndPickups) {
     EXPECT_EQ(r.messages[0].kind, ScriptMessage::Kind::Warning);
 }
 
+TEST(Walls, CodesFitTheSixteenBitGrids) {
+    // Above 32767 a code would read as an actor in the grids and let the player through.
+    const struct {
+        const char* code;
+        std::string error;
+    } cases[] = {{"32767", ""}, {"32768", "Number too large."}, {"65535", "Number too large."}};
+    for (const auto& c : cases) {
+        ParseOutcome r;
+        Parse(r, WithPrelude({"walls", std::string("addwall ") + c.code + " 8", "end"}));
+        EXPECT_EQ(r.Error(), c.error) << c.code;
+        EXPECT_EQ(r.ok, c.error.empty()) << c.code;
+    }
+}
+
 TEST(Walls, WallsAnimationsExplosionAndDoors) {
     ParseOutcome r;
     Parse(r, WithPrelude({"walls", "addwall 5 8", "addwall 6 8 20", "addwall 7 8 9 wf_key 3", "addwall 8 8 9 2 3",
