@@ -5,7 +5,14 @@
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"
 #include "data/modVGAGraph.h"
+#include "data/modUnpack.h"
 #include "data/modVSwap.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace velmora {
 
@@ -32,8 +39,44 @@ ScriptDataLimits LoadedScriptDataLimits() {
     return limits;
 }
 
+namespace {
+
+// A temporary folder of the check's own for the files some games keep inside
+// their executable, unpacked as the game's Load does; the previous temporary
+// folder comes back, and this one goes, at the end of the scope. The readers
+// have read the small files whole by then.
+class UnpackedExecutables {
+public:
+    explicit UnpackedExecutables(const std::string& gameFolder) : previous_(TempFolder()) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "velmora-check-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr)
+            QuitWithMessage("Shellpry: cannot make a temporary folder: " + std::string(std::strerror(errno)));
+        folder_ = pattern;
+        SetTempFolder(folder_);
+        UnpackGameExecutables(gameFolder);
+    }
+    ~UnpackedExecutables() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        SetTempFolder(previous_);
+    }
+    UnpackedExecutables(const UnpackedExecutables&) = delete;
+    UnpackedExecutables& operator=(const UnpackedExecutables&) = delete;
+
+private:
+    std::string previous_;
+    std::string folder_;
+};
+
+} // namespace
+
 bool LoadScriptDataLimits(const std::string& folder, ScriptDataLimits& limits, std::string& error) {
     try {
+        std::error_code missing;
+        const bool isFolder = std::filesystem::is_directory(folder, missing);
+        std::optional<UnpackedExecutables> unpacked;
+        if (isFolder) unpacked.emplace(folder);
         // The same order as the program's Load: paths, audio, maps, graphics, pages.
         if (!LoadDataPath(folder, "")) {
             error = "Could not find data files at: " + folder;

@@ -3,6 +3,8 @@
 // set written by the project's data writers.
 #include "ScriptTestSupport.h"
 
+#include "core/modGlobal.h"
+#include "data/modUnpack.h"
 #include "data/modVGAGraph.h"
 #include "data/modVSwap.h"
 #include "script/ScriptCheck.h"
@@ -201,6 +203,28 @@ TEST(EgaDataSet, CountsAndRulesOfASetWithoutPageFile) {
         Parse(bad, gameinfo + Script(c.lines), limits);
         EXPECT_EQ(bad.Error(), c.error) << c.lines[1];
     }
+}
+
+TEST(ScriptCheck, HeadersInsideThePackedExecutableAreUnpackedAsTheGameDoes) {
+    TempDir dir;
+    DataSetContent content = SampleDataSet(true);
+    content.Extension = "C3D";
+    WriteDataSet(dir.Path().string(), content);
+    const UnpackSetting* build = nullptr;
+    for (const UnpackSetting& setting : UnpackSettings())
+        if (setting.section == "Catacomb 3D - v1.00") build = &setting;
+    ASSERT_NE(build, nullptr);
+    PackFilesIntoExecutable(dir.Path().string(), *build, LzexeVersion::V090);
+    ASSERT_FALSE(std::filesystem::exists(dir / "EGAHEAD.C3D"));
+    WriteFile(dir / "c3d.zpk", Script({"gameinfo", "nointermission", "setpicture pt_statusbar 5",
+                                       "setpicture pt_tile8 10", "end", "episode 0 E", "nummaps 2", "end"}));
+    const std::string before = TempFolder();
+    std::ostringstream out;
+    EXPECT_EQ(CheckScriptForGame(dir / "c3d.zpk", dir.Path().string(), out), 0) << out.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(TempFolder(), before);
+    // The game folder holds what it held: the copies went to a folder of their own.
+    EXPECT_FALSE(std::filesystem::exists(dir / "EGAHEAD.C3D"));
 }
 
 } // namespace

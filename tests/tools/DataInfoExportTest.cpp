@@ -374,24 +374,9 @@ TEST(DataInfo, EgaSetWithItsHeadersInsideThePackedExecutable) {
         if (setting.section == "Catacomb 3D - v1.00")
             build = &setting;
     ASSERT_NE(build, nullptr);
-    DosExecutable program;
-    program.image.assign(static_cast<std::size_t>(build->endSize) - 0x20, 0x90);
-    for (const UnpackFile& file : build->files) {
-        std::string bytes = test::ReadFile((game / file.name).string());
-        ASSERT_FALSE(bytes.empty()) << file.name;
-        ASSERT_LE(bytes.size(), static_cast<std::size_t>(file.length)) << file.name;
-        // Header files run on with their final offset, describing empty chunks.
-        const std::size_t width = file.name.rfind("EGAHEAD", 0) == 0 ? 3 : 4;
-        while (bytes.size() < static_cast<std::size_t>(file.length))
-            bytes += file.name.rfind("AUDIOHED", 0) == 0 || width == 3
-                         ? bytes.substr(bytes.size() - width, width)
-                         : std::string(1, '\0');
-        std::copy(bytes.begin(), bytes.end(),
-                  program.image.begin() + static_cast<std::ptrdiff_t>(file.offset - 0x20));
-        fs::remove(game / file.name);
-    }
-    const std::vector<std::uint8_t> exe = PackLzexe(program, LzexeVersion::V091);
-    test::WriteFile((game / "CAT3D.EXE").string(), std::string(exe.begin(), exe.end()));
+    PackFilesIntoExecutable(game.string(), *build, LzexeVersion::V091);
+    for (const UnpackFile& file : build->files)
+        ASSERT_FALSE(fs::exists(game / file.name)) << file.name;
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(game))
         before.push_back(entry.path().filename().string() + ":" +
