@@ -409,6 +409,40 @@ TEST(DataInfo, EgaSetWithItsHeadersInsideThePackedExecutable) {
     EXPECT_EQ(after, before);
 }
 
+TEST(DataExport, DamagedAudioChunksAreSkippedWithTheReason) {
+    // The sample's AdLib sounds are chunks 3-5 and its songs chunks 9-10.
+    test::TempDir dir;
+    DataSetContent content = SampleDataSet(false);
+    std::vector<std::uint8_t>& sound = *content.Audio.Chunks.at(4);
+    sound[0] = sound[1] = sound[2] = sound[3] = 0xFF; // far more notes than the chunk holds
+    // 300 delays of 65535 ticks: 2.5 GB, past what a 32-bit size holds.
+    std::vector<std::uint8_t> song(2 + 4 * 301, 0);
+    song[0] = static_cast<std::uint8_t>((song.size() - 2) & 0xFF);
+    song[1] = static_cast<std::uint8_t>((song.size() - 2) >> 8);
+    for (std::size_t c = 0; c < 301; ++c)
+        song[4 + 4 * c] = song[5 + 4 * c] = 0xFF;
+    content.Audio.Chunks.at(9) = song;
+    // A whole song beside it: two commands of 2 ticks are played.
+    content.Audio.Chunks.at(10) =
+        std::vector<std::uint8_t>{12, 0, 0xA0, 0x44, 2, 0, 0xB0, 0x32, 2, 0, 0, 0, 0, 0};
+    fs::create_directories(dir.Path() / "set");
+    WriteDataSet((dir.Path() / "set").string(), content);
+
+    const ToolRun run = RunTool({"export", (dir.Path() / "set").string(), dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("skipped AdLib sound 1 (audio chunk 4): the sound effect's 4294967295 "
+                           "notes run past the chunk, which holds "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("skipped song 0 (audio chunk 9): one pass of the song lasts more than "
+                           "1800 seconds\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out/music/song_00.wav"));
+    EXPECT_EQ(fs::file_size(dir.Path() / "out/music/song_01.wav"), 44u + 2 * 2 * 128) << run.out;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out/adlib/adlib_001.wav"));
+}
+
 TEST(DataExport, EgaSetHasPicturesButNoPageFileOutput) {
     test::TempDir dir;
     DataSetContent content = SampleDataSet(true);
