@@ -303,6 +303,20 @@ TEST_F(ShareWareTest, ScreenshotOptionWritesTheFadedInFrameAndQuits) {
     stbi_image_free(png);
 }
 
+TEST_F(ShareWareTest, AScreenshotOptionThatCannotBeWrittenStopsWithTheReason) {
+    test::EngineHarness h(folder_, script_);
+    const std::string path = h.ProgramFolder() + "/missing/first.png";
+    GameWindowOptions().screenshotPath = path;
+    std::string quit;
+    try {
+        h.RunPasses(10);
+    } catch (const QuitRequest& request) {
+        quit = request.what();
+    }
+    EXPECT_EQ(quit, "Could not write the screenshot " + path + ": cannot create " + path +
+                        ".part: No such file or directory");
+}
+
 TEST_F(ShareWareTest, AnEndRequestQuitsAsThePlayerWould) {
     test::EngineHarness h(folder_, script_);
     h.RunPasses(1);
