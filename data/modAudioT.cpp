@@ -9,6 +9,9 @@ namespace {
 
 AudioChunkState state;
 
+// The file a message blames when the error names none of its own.
+std::string NameOf(const std::string& path) { return FileNameFromPath(path, true); }
+
 } // namespace
 
 const AudioChunkState& AudioChunks() { return state; }
@@ -47,7 +50,7 @@ bool InitializeAUDIOT() {
             static_cast<std::int32_t>(state.AudioFile->Size() - 1);
         return true;
     } catch (const std::exception& error) {
-        QuitWithMessage("InitializeAUDIOT: " + DescribeDataError(error));
+        QuitWithMessage("InitializeAUDIOT: " + DescribeDataError(error, NameOf(DataPath().AudioDataPath)));
     }
 }
 
@@ -56,13 +59,14 @@ bool modAudioT::LoadHuffman() {
     if (!DataPath().EgaDataSet || !DataPath().AudioDictionaryPresent)
         return true;
     if (!FileHasData(DataPath().AudioDictionaryPath))
-        QuitWithMessage("LoadHuffman: Audio huffman dictionary file not found.");
+        QuitWithMessage("LoadHuffman: Audio huffman dictionary file not found. (" +
+                        NameOf(DataPath().AudioDictionaryPath) + ")");
     try {
         state.AudioDictionary = ParseHuffmanDictionary(ReadWholeFile(DataPath().AudioDictionaryPath));
         state.HasDictionary = true;
         return true;
     } catch (const std::exception& error) {
-        QuitWithMessage("LoadHuffman: " + DescribeDataError(error));
+        QuitWithMessage("LoadHuffman: " + DescribeDataError(error, NameOf(DataPath().AudioDictionaryPath)));
     }
 }
 
@@ -72,7 +76,7 @@ bool LoadAUDIOTHeader() {
         const long long count = RoundEven(static_cast<double>(header.size()) / 4.0 - 1.0);
         state.AudioChunkCount = count > 0 ? static_cast<int>(count) : 0;
         state.AudioOffsets.assign(static_cast<std::size_t>(state.AudioChunkCount) + 1, 0);
-        ByteReader reader(header);
+        ByteReader reader(header, NameOf(DataPath().AudioHeaderPath));
         for (int k = 0; k < state.AudioChunkCount; ++k)
             state.AudioOffsets[static_cast<std::size_t>(k)] = reader.S32();
         state.FirstMusicChunk =
@@ -80,9 +84,10 @@ bool LoadAUDIOTHeader() {
         state.MusicCount = state.AudioChunkCount - state.FirstMusicChunk;
         state.NumSounds = state.FirstMusicChunk / 3;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        const std::string text = "LoadAUDIOTHeader: " + DescribeDataError(error, NameOf(DataPath().AudioHeaderPath));
         ReleaseAudioT();
-        QuitWithMessage("LoadAUDIOTHeader");
+        QuitWithMessage(text);
     }
 }
 
@@ -133,7 +138,7 @@ bool LoadAUDIOTChunk(int chunk, AudioChunk& result) {
     } catch (const QuitRequest&) {
         throw;
     } catch (const std::exception& error) {
-        QuitWithMessage("LoadAUDIOTChunk: " + DescribeDataError(error));
+        QuitWithMessage("LoadAUDIOTChunk: " + DescribeDataError(error, NameOf(DataPath().AudioDataPath)));
     }
 }
 
