@@ -79,7 +79,7 @@ bool LoadScriptDataLimits(const std::string& folder, ScriptDataLimits& limits, s
         if (isFolder) unpacked.emplace(folder);
         // The same order as the program's Load: paths, audio, maps, graphics, pages.
         if (!LoadDataPath(folder, "")) {
-            error = "Could not find data files at: " + folder;
+            error = DataFilesNotFoundMessage(folder);
             return false;
         }
         if (!InitializeAUDIOT() || !InitializeGAMEMAPS() || !InitializeVGAGRAPH() ||
