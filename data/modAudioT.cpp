@@ -79,6 +79,8 @@ bool LoadAUDIOTHeader() {
         ByteReader reader(header, NameOf(DataPath().AudioHeaderPath));
         for (int k = 0; k < state.AudioChunkCount; ++k)
             state.AudioOffsets[static_cast<std::size_t>(k)] = reader.S32();
+        if (reader.Remaining() >= 4)
+            state.HeaderFinalOffset = reader.S32();
         state.FirstMusicChunk =
             FindFirstMusicChunk(state.AudioOffsets, state.AudioChunkCount, DataPath().EgaDataSet);
         state.MusicCount = state.AudioChunkCount - state.FirstMusicChunk;

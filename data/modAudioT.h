@@ -21,6 +21,9 @@ struct AudioChunkState {
     // Sound n is PC-speaker chunk n, AdLib chunk NumSounds + n, digitised
     // placeholder chunk 2 * NumSounds + n.
     int NumSounds = 0;
+    // The header's own final offset, which ends the last chunk: the audio
+    // file's length in a whole header; -1 when the header has none.
+    std::int64_t HeaderFinalOffset = -1;
     bool HasDictionary = false;
     HuffmanNodes AudioDictionary{};
     std::unique_ptr<DataFile> AudioFile;

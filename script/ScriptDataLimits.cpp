@@ -8,6 +8,7 @@
 #include "data/modUnpack.h"
 #include "data/modVSwap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,41 @@
 #include <optional>
 
 namespace velmora {
+
+namespace {
+
+std::string NameOf(const std::string& path) { return FileNameFromPath(path, true); }
+
+// What contradicts the other files in the loaded set's headers, or empty text.
+std::string DataDamage() {
+    // A whole header's last offset is its data file's length.
+    const auto lastOffset = [](const std::string& header, std::int64_t last, const std::string& data,
+                               std::int64_t length) {
+        return NameOf(header) + " is cut short or damaged: its last offset is " +
+               (last < 0 ? std::string("missing") : std::to_string(last)) + ", not the length of " +
+               NameOf(data) + " (" + std::to_string(length) + ")";
+    };
+    const AudioChunkState& audio = AudioChunks();
+    if (audio.AudioFile && audio.HeaderFinalOffset != audio.AudioFile->Size())
+        return lastOffset(DataPath().AudioHeaderPath, audio.HeaderFinalOffset, DataPath().AudioDataPath,
+                          audio.AudioFile->Size());
+    const GraphicsState& graphics = Graphics();
+    if (graphics.GraphicsFile && graphics.LastChunkIndex >= 0) {
+        const std::uint32_t last = graphics.HeaderOffsets[static_cast<std::size_t>(graphics.LastChunkIndex)];
+        const auto end = static_cast<std::uint32_t>(graphics.GraphicsFile->Size()) & 0xFFFFFF;
+        if (last != end)
+            return lastOffset(DataPath().GraphicsHeaderPath, last, DataPath().GraphicsDataPath, end);
+    }
+    if (graphics.PictureChunkEnd > graphics.LastChunkIndex)
+        return NameOf(DataPath().GraphicsHeaderPath) + " is cut short or damaged: it holds " +
+               std::to_string(std::max(graphics.LastChunkIndex, 0)) + " chunks, but the pictures end at chunk " +
+               std::to_string(graphics.PictureChunkEnd - 1);
+    if (GameMaps().MapCount == 0)
+        return NameOf(DataPath().MapHeaderPath) + " is damaged: it lists no maps";
+    return {};
+}
+
+} // namespace
 
 ScriptDataLimits LoadedScriptDataLimits() {
     ScriptDataLimits limits;
@@ -36,6 +72,7 @@ ScriptDataLimits LoadedScriptDataLimits() {
     limits.maskedPictureCount = graphics.MaskedCount;
     limits.firstFontChunk = graphics.FirstFontChunk;
     limits.fontCount = graphics.FontCount;
+    limits.dataDamage = DataDamage();
     return limits;
 }
 

@@ -173,6 +173,11 @@ void ZPKReader::Report(ScriptMessage::Kind kind, const std::string& message, int
 }
 
 void ZPKReader::ReportScriptError(const std::string& message, int line) {
+    // Counts from a damaged data header make good numbers look out of range.
+    if (!limits_.dataDamage.empty() && (message == "Number too large." || message == "Number too small.")) {
+        Report(ScriptMessage::Kind::Error, limits_.dataDamage, -1);
+        return;
+    }
     Report(ScriptMessage::Kind::Error, message, line);
 }
 

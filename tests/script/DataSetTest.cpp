@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -68,6 +69,7 @@ TEST_P(ShippedScripts, PassTheCheckerAndNameOnlyPagesTheDataHolds) {
     EXPECT_EQ(limits.soundCount, c.sounds);
     EXPECT_EQ(limits.songCount, c.songs);
     EXPECT_EQ(limits.mapCount, c.maps);
+    EXPECT_EQ(limits.dataDamage, ""); // whole headers
     ParseOutcome r;
     ParseZPKText(ReadFile(ShippedScript(c.script)), limits, r.game, &r.messages);
     ASSERT_TRUE(r.messages.empty());
@@ -202,6 +204,55 @@ TEST(EgaDataSet, CountsAndRulesOfASetWithoutPageFile) {
         ParseOutcome bad;
         Parse(bad, gameinfo + Script(c.lines), limits);
         EXPECT_EQ(bad.Error(), c.error) << c.lines[1];
+    }
+}
+
+TEST(ScriptCheck, ADamagedDataHeaderIsBlamedNotTheScriptLine) {
+    // The sample set: three sounds, two maps, pictures from chunk 3, then the tiles.
+    ScriptDataLimits whole;
+    {
+        TempDir dir;
+        WriteDataSet(dir.Path().string(), SampleDataSet(false));
+        std::string error;
+        ASSERT_TRUE(LoadScriptDataLimits(dir.Path().string(), whole, error)) << error;
+    }
+    ASSERT_EQ(whole.soundCount, 3);
+    const std::string script =
+        Script({"gameinfo", "nointermission", "setpicture pt_statusbar " + std::to_string(whole.firstPictureChunk),
+                "setpicture pt_tile8 " + std::to_string(whole.firstPictureChunk + whole.pictureCount),
+                "setsound st_yeah 2", "end", "episode 0 E", "nummaps 2", "end"});
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::string output; // after the script's name
+    };
+    const Case cases[] = {
+        {"whole", [](const std::filesystem::path&) {}, ""},
+        {"audio header cut in half",
+         [](const std::filesystem::path& set) {
+             std::filesystem::resize_file(set / "AUDIOHED.TST", std::filesystem::file_size(set / "AUDIOHED.TST") / 2);
+         },
+         ": error: AUDIOHED.TST is cut short or damaged: its last offset is "},
+        {"graphics header cut",
+         [](const std::filesystem::path& set) { std::filesystem::resize_file(set / "VGAHEAD.TST", 3 * 4); },
+         ": error: VGAHEAD.TST is cut short or damaged: its last offset is "},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::filesystem::path set = dir.Path() / "set";
+        std::filesystem::create_directories(set);
+        WriteDataSet(set.string(), SampleDataSet(false));
+        c.damage(set);
+        WriteFile(dir / "s.zpk", script);
+        std::ostringstream out;
+        const int status = CheckScriptForGame(dir / "s.zpk", set.string(), out);
+        if (c.output.empty()) {
+            EXPECT_EQ(status, 0) << out.str();
+            EXPECT_EQ(out.str(), "");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(out.str().rfind(dir / "s.zpk" + c.output, 0), 0u) << c.what << ": " << out.str();
     }
 }
 
