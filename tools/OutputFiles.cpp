@@ -2,10 +2,7 @@
 
 #include "core/FileWrite.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <stdexcept>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
