@@ -129,7 +129,9 @@ bool LoadAUDIOTChunk(int chunk, AudioChunk& result) {
             std::int64_t expectedLength = expanded;
             std::vector<std::uint8_t> output(static_cast<std::size_t>(expanded));
             HuffExpand(std::span<const std::uint8_t>(bytes).subspan(4), output, expectedLength,
-                       state.AudioDictionary, false);
+                       state.AudioDictionary, false,
+                       NameOf(DataPath().AudioDataPath) + " and its dictionary " +
+                           NameOf(DataPath().AudioDictionaryPath));
             result.Bytes = std::move(output);
             result.Length = expanded;
         } else {

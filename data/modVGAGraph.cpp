@@ -243,7 +243,9 @@ bool ExpandGraphicsChunk(int chunk, std::span<const std::uint8_t> raw, bool tile
                 throw DataError("Expanded length " + std::to_string(expected) +
                                 " is out of range");
             slot.assign(static_cast<std::size_t>(expected), 0);
-            return HuffExpand(source, slot, expected, state.Dictionary, chunk == 0);
+            return HuffExpand(source, slot, expected, state.Dictionary, chunk == 0,
+                              GraphicsFileName() + " and its dictionary " +
+                                  NameOf(DataPath().GraphicsDictionaryPath));
         } catch (const DataError& error) {
             throw DataError(std::string(error.what()) + "\r\nChunk #" + std::to_string(chunk));
         }

@@ -181,7 +181,7 @@ const Damage kAudioDamage[] = {
     {"DictionaryNodeInvalid", true, NoContentChange,
      [](const fs::path& f) { File{f / "AUDIODCT.EGT"}.Put(254 * 4, 0xFFFFFFFF, 4); },
      [] { InitializeAUDIOT(); AudioChunk c; LoadAUDIOTChunk(0, c); },
-     "modHuffmanExpand.HuffExpand: Huffman node value 65535 is invalid"},
+     "modHuffmanExpand.HuffExpand: Huffman node value 65535 is invalid (AUDIOT.EGT and its dictionary AUDIODCT.EGT)"},
 };
 
 std::vector<std::uint8_t> FontWithGlyphPastTheEnd() {
