@@ -335,6 +335,18 @@ TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {
     h.RunPasses(2);
     EXPECT_TRUE(std::filesystem::exists(h.ProgramFolder() + "/Velmora0001.png"));
     EXPECT_TRUE(std::filesystem::exists(h.ProgramFolder() + "/Velmora0002.png"));
+
+    // One that cannot be written says why in the debug log; play goes on.
+    const std::string log = h.ProgramFolder() + "/Debug.log";
+    SetDebugLogPath(log);
+    SetScreenshotFolder(h.ProgramFolder() + "/missing");
+    h.Tap(88);
+    EXPECT_EQ(h.RunPasses(2), 2);
+    SetDebugLogPath("");
+    EXPECT_NE(test::ReadFile(log).find("Screenshot: cannot create " + h.ProgramFolder() +
+                                       "/missing/Velmora0001.png.part: No such file or directory"),
+              std::string::npos)
+        << test::ReadFile(log);
 }
 
 } // namespace
