@@ -163,6 +163,15 @@ bool TonemillLibrary::ConvertSongChunk(std::span<const std::uint8_t> chunk,
         error = "one pass of the song lasts more than " + std::to_string(maxSeconds) + " seconds";
         return false;
     }
+    // The games' songs wait well under a second between commands on average
+    // (40 ticks at most); noise read as a song waits half a minute.
+    const std::int64_t commands = length >= 6 ? (length - 6) / 4 + 1 : 0;
+    if (size > commands * kSongBytesPerSecond) {
+        StopConversion();
+        error = "the song's " + std::to_string(commands) + " commands last " +
+                std::to_string(size / kSongBytesPerSecond) + " seconds, more than a second each";
+        return false;
+    }
     samples.resize(static_cast<std::size_t>(size));
     std::size_t filled = 0;
     while (filled < samples.size()) {

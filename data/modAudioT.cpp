@@ -148,4 +148,13 @@ bool LoadAUDIOTChunk(int chunk, AudioChunk& result) {
 
 void ReleaseAudioT() { state = AudioChunkState{}; }
 
+std::string AudioHeaderDamage() {
+    if (!state.AudioFile || state.HeaderFinalOffset == state.AudioFile->Size())
+        return {};
+    return NameOf(DataPath().AudioHeaderPath) + " is cut short or damaged: its last offset is " +
+           (state.HeaderFinalOffset < 0 ? std::string("missing") : std::to_string(state.HeaderFinalOffset)) +
+           ", not the length of " + NameOf(DataPath().AudioDataPath) + " (" +
+           std::to_string(state.AudioFile->Size()) + ")";
+}
+
 } // namespace velmora

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -47,6 +48,11 @@ bool LoadHuffman();
 } // namespace modAudioT
 bool LoadAUDIOTChunk(int chunk, AudioChunk& result);
 void ReleaseAudioT();
+
+// What is wrong with the loaded header when its last offset is not the audio
+// file's length (cut short or damaged: its chunks are not the file's), naming
+// both files; empty text when it is whole or nothing is loaded.
+std::string AudioHeaderDamage();
 
 // The first music chunk by the tiny-chunk-run rule, over offsets 0 .. count.
 int FindFirstMusicChunk(const std::vector<std::int32_t>& offsets, int chunkCount, bool ega);

@@ -26,14 +26,11 @@ std::string DataDamage() {
     // A whole header's last offset is its data file's length.
     const auto lastOffset = [](const std::string& header, std::int64_t last, const std::string& data,
                                std::int64_t length) {
-        return NameOf(header) + " is cut short or damaged: its last offset is " +
-               (last < 0 ? std::string("missing") : std::to_string(last)) + ", not the length of " +
-               NameOf(data) + " (" + std::to_string(length) + ")";
+        return NameOf(header) + " is cut short or damaged: its last offset is " + std::to_string(last) +
+               ", not the length of " + NameOf(data) + " (" + std::to_string(length) + ")";
     };
-    const AudioChunkState& audio = AudioChunks();
-    if (audio.AudioFile && audio.HeaderFinalOffset != audio.AudioFile->Size())
-        return lastOffset(DataPath().AudioHeaderPath, audio.HeaderFinalOffset, DataPath().AudioDataPath,
-                          audio.AudioFile->Size());
+    if (const std::string audio = AudioHeaderDamage(); !audio.empty())
+        return audio;
     const GraphicsState& graphics = Graphics();
     if (graphics.GraphicsFile && graphics.LastChunkIndex >= 0) {
         const std::uint32_t last = graphics.HeaderOffsets[static_cast<std::size_t>(graphics.LastChunkIndex)];

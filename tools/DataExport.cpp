@@ -173,9 +173,19 @@ std::span<const std::uint8_t> ChunkBytes(const AudioChunk& chunk) {
         .first(std::min(chunk.Bytes.size(), static_cast<std::size_t>(std::max(chunk.Length, 0))));
 }
 
+// A damaged header puts the chunks anywhere in the file: what they would
+// render is noise, possibly gigabytes of it.
+bool AudioChunksAreWhole(const ExportContext& context, const char* what) {
+    const std::string damage = AudioHeaderDamage();
+    if (damage.empty())
+        return true;
+    context.Skip(what, damage);
+    return false;
+}
+
 void ExportAdLibSounds(ExportContext& context) {
     const AudioChunkState& audio = AudioChunks();
-    if (!Tonemill().Available())
+    if (!Tonemill().Available() || !AudioChunksAreWhole(context, "the AdLib sounds"))
         return;
     AudioChunk chunk;
     std::vector<std::uint8_t> pcm;
@@ -200,7 +210,7 @@ void ExportAdLibSounds(ExportContext& context) {
 // One pass through each song, not looped.
 void ExportMusic(ExportContext& context) {
     const AudioChunkState& audio = AudioChunks();
-    if (!Tonemill().Available())
+    if (!Tonemill().Available() || !AudioChunksAreWhole(context, "the songs"))
         return;
     AudioChunk chunk;
     std::vector<std::uint8_t> pcm;

@@ -113,6 +113,9 @@ TEST(TonemillLibrary, ChunksAreBoundedBeforeTheLibrarySeesThem) {
     // The final command reaches past the length and is never played.
     ASSERT_TRUE(library.ConvertSongChunk(Song(3, 2), samples, error)) << error;
     EXPECT_EQ(samples.size(), 2u * 2 * 128);
+    // Up to a second a command is a song.
+    ASSERT_TRUE(library.ConvertSongChunk(Song(3, 689), samples, error)) << error;
+    EXPECT_EQ(samples.size(), 2u * 689 * 128);
 
     std::vector<std::uint8_t> fiveNotes = ThreeNoteSound();
     fiveNotes[0] = 5;
@@ -135,6 +138,8 @@ TEST(TonemillLibrary, ChunksAreBoundedBeforeTheLibrarySeesThem) {
         {true, pastChunk, "the song's length 100 runs past the chunk of 14 bytes"},
         // 21 delays of 65535 ticks played: 176 MB, more than half an hour.
         {true, Song(22, 0xFFFF), "one pass of the song lasts more than 1800 seconds"},
+        // Two commands of 65535 ticks: noise rather than a song.
+        {true, Song(3, 0xFFFF), "the song's 2 commands last 190 seconds, more than a second each"},
         // 16,382 of them would overflow 32 bits.
         {true, Song(16383, 0xFFFF), "one pass of the song lasts more than 1800 seconds"},
     };

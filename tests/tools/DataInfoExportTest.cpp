@@ -441,6 +441,19 @@ TEST(DataExport, DamagedAudioChunksAreSkippedWithTheReason) {
     EXPECT_FALSE(fs::exists(dir.Path() / "out/music/song_00.wav"));
     EXPECT_EQ(fs::file_size(dir.Path() / "out/music/song_01.wav"), 44u + 2 * 2 * 128) << run.out;
     EXPECT_FALSE(fs::exists(dir.Path() / "out/adlib/adlib_001.wav"));
+
+    // A header cut in half puts the chunks anywhere: no sound or song is made of them.
+    const fs::path header = dir.Path() / "set/AUDIOHED.TST";
+    fs::resize_file(header, fs::file_size(header) / 2);
+    const ToolRun cut = RunTool({"export", (dir.Path() / "set").string(), dir / "cut"});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    for (const char* what : {"the AdLib sounds", "the songs"})
+        EXPECT_NE(cut.out.find(std::string("skipped ") + what + ": AUDIOHED.TST is cut short or damaged: its "
+                                                                 "last offset is "),
+                  std::string::npos)
+            << cut.out;
+    EXPECT_EQ(CountFiles(dir.Path() / "cut/music"), 0u);
+    EXPECT_EQ(CountFiles(dir.Path() / "cut/adlib"), 0u);
 }
 
 TEST(DataExport, EgaSetHasPicturesButNoPageFileOutput) {
