@@ -22,9 +22,9 @@ TEST(FileWrite, AFileIsWholeOrNotThereAndTheFailureSaysWhy) {
     };
     const Case cases[] = {
         {"missing folder", dir / "missing/shot.png", 0,
-         "cannot create " + (dir / "missing/shot.png.part") + ": No such file or directory"},
+         "cannot write " + (dir / "missing/shot.png") + ": No such file or directory"},
         {"a folder in the way", dir / "folder", 0,
-         "cannot rename into " + (dir / "folder") + ": Is a directory"},
+         "cannot write " + (dir / "folder") + ": Is a directory"},
         // The old file stays whole when the disk fills up half-way.
         {"full disk", path, 1000, "cannot write " + path + ": File too large"},
     };
@@ -38,10 +38,11 @@ TEST(FileWrite, AFileIsWholeOrNotThereAndTheFailureSaysWhy) {
             failure = WriteWholeFileAtomically(c.path, bytes);
         }
         EXPECT_EQ(failure, c.failure);
-        EXPECT_FALSE(std::filesystem::exists(c.path + ".part"));
     }
+    // No temporary file is left beside them.
     EXPECT_EQ(test::ReadFile(path), std::string(bytes.size(), 'Z'));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
 } // namespace

@@ -313,8 +313,8 @@ TEST_F(ShareWareTest, AScreenshotOptionThatCannotBeWrittenStopsWithTheReason) {
     } catch (const QuitRequest& request) {
         quit = request.what();
     }
-    EXPECT_EQ(quit, "Could not write the screenshot " + path + ": cannot create " + path +
-                        ".part: No such file or directory");
+    EXPECT_EQ(quit, "Could not write the screenshot " + path + ": cannot write " + path +
+                        ": No such file or directory");
 }
 
 TEST_F(ShareWareTest, AnEndRequestQuitsAsThePlayerWould) {
@@ -343,8 +343,8 @@ TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {
     h.Tap(88);
     EXPECT_EQ(h.RunPasses(2), 2);
     SetDebugLogPath("");
-    EXPECT_NE(test::ReadFile(log).find("Screenshot: cannot create " + h.ProgramFolder() +
-                                       "/missing/Velmora0001.png.part: No such file or directory"),
+    EXPECT_NE(test::ReadFile(log).find("Screenshot: cannot write " + h.ProgramFolder() +
+                                       "/missing/Velmora0001.png: No such file or directory"),
               std::string::npos)
         << test::ReadFile(log);
 }

@@ -314,8 +314,8 @@ TEST(Device, BackBufferRoundTripAndPng) {
         EXPECT_FALSE(SaveBackBufferPng(dir / "full.png", &failure));
     }
     EXPECT_EQ(failure, "cannot write " + (dir / "full.png") + ": File too large");
-    EXPECT_FALSE(std::filesystem::exists(dir / "full.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "full.png.part"));
+    // Nothing but the first picture, not even a temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 } // namespace

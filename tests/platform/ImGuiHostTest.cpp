@@ -62,16 +62,15 @@ TEST(ImGuiHostTest, ScreenshotIsAPngOfTheWindowSize) {
     EXPECT_EQ(BigEndian32(png, 20), 120u);
     std::string failure;
     EXPECT_FALSE(host.SaveScreenshot(dir / "missing-folder/shot.png", &failure));
-    EXPECT_EQ(failure, "cannot create " + (dir / "missing-folder/shot.png.part") +
-                           ": No such file or directory");
+    EXPECT_EQ(failure, "cannot write " + (dir / "missing-folder/shot.png") + ": No such file or directory");
     // A full disk leaves no truncated picture behind.
     {
         const test::FileSizeLimit full(40);
         EXPECT_FALSE(host.SaveScreenshot(dir / "full.png", &failure));
     }
     EXPECT_EQ(failure, "cannot write " + (dir / "full.png") + ": File too large");
-    EXPECT_FALSE(std::filesystem::exists(dir / "full.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "full.png.part"));
+    // Nothing but the first picture, not even a temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(ImGuiHostTest, ClosingLeavesAnotherWindowsContextAndObjectsAlone) {
