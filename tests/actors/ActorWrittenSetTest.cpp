@@ -38,7 +38,7 @@ TEST(WrittenSetActors, TheVictoryRunPlaysAndWinsTheGame) {
     const std::string script = dir / "run.zpk";
     test::WriteFile(script, "gameinfo\r\nnointermission\r\nsetpicture pt_statusbar 3\r\n"
                             "setpicture pt_tile8 6\r\nend\r\n"
-                            "episode 0 \"Episode One\"\r\nend\r\n"
+                            "episode 0 \"Episode One\"\r\nnummaps 2\r\nend\r\n"
                             "bjrun\r\naddstate s_bjrun 0 10 T_BJRun\r\n"
                             "addstate s_bjrun 1 10 T_BJRun\r\naddstate s_bjjump 2 14 T_BJJump\r\n"
                             "addstate s_bjjump 1 14 A_BJYell\r\naddstate s_bjjump 2 14\r\nend\r\n");
