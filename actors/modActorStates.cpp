@@ -658,7 +658,6 @@ void RunThink(World& world, int slot, int routine, int frameMs) {
 }
 
 void RunAction(World& world, int slot, int routine, int frameMs) {
-    (void)frameMs;
     switch (routine) {
     case A_Step:
         A_StepAction(world, slot);
