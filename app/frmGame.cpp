@@ -191,12 +191,39 @@ void PlayerInputFromDevices(World& world) {
     p.MouseMoveY += y;
 }
 
-// Waits, sleeping, until the window has its focus back and a key is pressed.
+// The view with the paused picture over it, as the pause shows it.
+std::vector<std::uint8_t> PausedFrame() {
+    Draw3DView();
+    const int chunk = Window().game.PictureRoles[pt_paused];
+    if (chunk >= 0) {
+        int cx = 0;
+        int cy = 0;
+        ViewCentre320(cx, cy);
+        CachePicture(chunk, false);
+        if (const PictureEntry* picture = Picture(chunk))
+            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+    }
+    std::vector<std::uint8_t> image;
+    ReadBackBuffer(image);
+    return image;
+}
+
+// Shows the paused frame until a key is pressed in the focused window, or
+// until the program is asked to end. Every repetition processes the window's
+// events, focused or not: that is how the focus, and a quit request, get in.
 void DefaultPause() {
     Clock& clock = *Services().clock;
+    const std::vector<std::uint8_t> image = PausedFrame();
     ClearKeys();
-    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitSignalled())
+    PollInput();
+    while (!QuitSignalled() && !QuitRequested()) {
+        const bool key = AnyKeyPressed();
+        if (key && GameWindowHasFocus())
+            break;
         clock.Sleep(1);
+        WriteBackBuffer(image);
+        ShowScreen();
+    }
     FrameClock().CurrentReading = clock.TickCount();
 }
 

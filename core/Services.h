@@ -40,7 +40,7 @@ public:
 
 // A clock that moves only when told to: Sleep advances it, and tests may add
 // a fixed step on every reading.
-class FakeClock final : public Clock {
+class FakeClock : public Clock {
 public:
     explicit FakeClock(std::int32_t start = 0, std::int32_t stepPerReading = 0)
         : now_(start), step_(stepPerReading) {}

@@ -93,11 +93,9 @@ int SdlFromScanCode(int code);
 void AcquireMouse();
 void ReleaseMouse();
 
-// True once the window system asked to close the game window (the request
-// itself is refused, as the menus own quitting).
-bool CloseRequested();
 // True once the program was told to end (SIGINT, SIGTERM, the session
-// ending): the game window then quits as the player would.
+// ending, the game window's close button or Alt+F4): the game window then
+// quits as the player would.
 bool QuitSignalled();
 
 // Lets the window system deliver its pending events without reading the
@@ -112,6 +110,10 @@ void PushMouseMotion(int dx, int dy);
 void PushMouseButton(int button, bool down);
 // The request to end the program that a signal or the session makes.
 void PushQuitEvent();
+// The window manager's events for the game window: the focus going and
+// coming back, and its close button (or Alt+F4).
+enum class WindowEventKind { FocusLost, FocusGained, Close };
+void PushWindowEvent(WindowEventKind kind);
 
 // Runs each time the window's events are processed, before them (tests:
 // scripted events and clock steps, one call per pass of any loop).
