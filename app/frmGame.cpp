@@ -119,6 +119,7 @@ struct GameWindowState {
     bool warpPending = false;
     bool quitRequested = false;
     bool screenshotDone = false;
+    int maxFrameRate = 0; // the MaxFrameRate setting
     // Frame-rate counter.
     bool fpsOn = false;
     std::int32_t fpsStart = 0;
@@ -276,6 +277,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.settings = std::make_unique<clsINI>();
     w.settings->LoadINI(programFolder + "/Velmora.ini");
     LoadUserSettings(*w.settings);
+    w.maxFrameRate = w.settings->ReadLong("Settings", "MaxFrameRate", 0);
     w.fpsOn = true;
     w.fpsStart = 0;
     w.fpsCount = 0;
@@ -305,6 +307,7 @@ bool InitGraphicsAt(int width, int height, bool windowed) {
     settings.hidden = w.options.hiddenWindow;
     StartDirectX(settings);
     w.graphicsStarted = true;
+    SetFrameRateCap(ChooseFrameRateCap(w.maxFrameRate, DisplayRefreshRate()));
     SetScreenshotFolder(w.programFolder);
     SetPresentObserver(OnPresent);
     SetMusicNotification([](int offset) {
@@ -575,6 +578,12 @@ void CalcTics() {
             w.fpsCount = 0;
         }
     }
+}
+
+int ChooseFrameRateCap(int setting, int refreshRate) {
+    if (setting != 0)
+        return std::max(0, setting);
+    return refreshRate > 0 ? refreshRate : 60;
 }
 
 void CloseGame() {

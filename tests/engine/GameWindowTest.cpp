@@ -94,6 +94,15 @@ TEST(NextMap, RulesOfEveryGameType) {
     }
 }
 
+TEST(FrameRateCap, TheDisplaysRefreshRateUnlessTheSettingSaysOtherwise) {
+    const struct {
+        int setting, refreshRate, cap;
+    } cases[] = {{0, 75, 75}, {0, 0, 60}, {144, 60, 144}, {30, 60, 30}, {-1, 60, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFrameRateCap(c.setting, c.refreshRate), c.cap)
+            << c.setting << " at " << c.refreshRate << " Hz";
+}
+
 TEST(UserSettings, ReadWithDefaultsAndWrittenBack) {
     const test::TempDir dir;
     const std::string path = dir / "Velmora.ini";
@@ -367,6 +376,17 @@ TEST_F(ShareWareTest, AQuitOrCloseRequestEndsThePlayAndThePause) {
         CloseGame();
         EXPECT_TRUE(std::filesystem::exists(h.ProgramFolder() + "/Velmora.ini"));
     }
+}
+
+// The game window caps its frames at the display's rate; the harness's fake
+// clock is not the wall clock, so its passes never wait for the cap.
+TEST_F(ShareWareTest, TheGameWindowCapsItsFramesButAFakeClockNeverWaits) {
+    test::EngineHarness h(folder_, script_);
+    EXPECT_EQ(FrameRateCap(), ChooseFrameRateCap(0, DisplayRefreshRate()));
+    h.RunPasses(1);
+    const std::int32_t start = h.Clock().Now();
+    h.RunPasses(20);
+    EXPECT_EQ(h.Clock().Now() - start, 20 * 14);
 }
 
 TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {
