@@ -672,6 +672,8 @@ void StopDirectX() {
         dx.videoStarted = false;
     }
     dx.started = false;
+    // The cap belongs to the window that asked for it.
+    SetFrameRateCap(0);
 }
 
 bool DeviceStarted() { return dx.started; }

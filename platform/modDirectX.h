@@ -222,8 +222,8 @@ void SetScreenshotFolder(const std::string& folder);
 bool SaveScreenshot();
 // The frame-rate cap: Present sleeps the rest of each frame so that frames
 // come no faster than this many a second where vsync does not hold them
-// back; 0 (the default) leaves them unbounded. It waits only on a real-time
-// clock (Clock::RealTime).
+// back; 0 (the default, and again after StopDirectX) leaves them unbounded.
+// It waits only on a real-time clock (Clock::RealTime).
 void SetFrameRateCap(int framesPerSecond);
 int FrameRateCap();
 // The refresh rate of the game window's display; 0 when unknown.

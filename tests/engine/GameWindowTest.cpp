@@ -387,6 +387,9 @@ TEST_F(ShareWareTest, TheGameWindowCapsItsFramesButAFakeClockNeverWaits) {
     const std::int32_t start = h.Clock().Now();
     h.RunPasses(20);
     EXPECT_EQ(h.Clock().Now() - start, 20 * 14);
+    // Devices started later (tests, tools) are not capped by this window.
+    CloseGame();
+    EXPECT_EQ(FrameRateCap(), 0);
 }
 
 TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {
