@@ -201,8 +201,11 @@ std::string UsageText() {
             left += "  ";
         text << left << option.help << '\n';
     }
-    text << "\nThe program folder is the executable's folder unless --root or the environment\n"
-            "variable VELMORA_ROOT names another.\n";
+    text << "\nThe program folder (settings, log, your Games/ and Scripts/) is\n"
+            "$XDG_DATA_HOME/velmora (~/.local/share/velmora), made on first start, unless\n"
+            "--root or the environment variable VELMORA_ROOT names another, or a file named\n"
+            "'portable' beside the executable makes its folder the program folder. Games and\n"
+            "scripts beside the executable are listed too.\n";
     return text.str();
 }
 

@@ -15,20 +15,26 @@ namespace velmora {
 
 namespace {
 
+// " or SHIPPED/sub" when the shipped folder is listed too.
+std::string ShippedToo(const frmGameSelect& form, const char* sub) {
+    return form.ShippedFolder().empty() ? std::string() : " or " + form.ShippedFolder() + sub;
+}
+
 // Command-line choices over the stored ones. Names must match exactly.
 void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
     if (!options.game.empty()) {
         const int game = form.FindGame(options.game);
         if (game < 0)
             QuitWithMessage("There is no game folder named " + options.game + " in " +
-                            form.ProgramFolder() + "/Games.");
+                            form.ProgramFolder() + "/Games" + ShippedToo(form, "/Games") + ".");
         form.SelectGame(game);
     }
     if (!options.script.empty()) {
         const int script = form.FindScript(options.script);
         if (script < 0)
             QuitWithMessage("There is no script named " + options.script + " in " +
-                            form.ProgramFolder() + "/Scripts.");
+                            form.ProgramFolder() + "/Scripts" + ShippedToo(form, "/Scripts") +
+                            ".");
         form.SelectScript(script);
     }
     if (!options.resolution.empty()) {
@@ -53,8 +59,10 @@ void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
 int RunProgram(const CommandLine& options) {
     std::optional<frmGameSelect> form;
     try {
-        const std::string root =
-            ChooseProgramFolder(options.root, std::getenv("VELMORA_ROOT"), ExecutableFolder());
+        const FolderEnvironment environment = CurrentFolderEnvironment();
+        const ProgramFolderChoice choice = ChooseProgramFolder(options.root, environment);
+        PrepareProgramFolder(choice);
+        const std::string& root = choice.folder;
         const std::string problem = ProgramFolderProblem(root);
         if (!problem.empty())
             QuitWithMessage(problem);
@@ -65,7 +73,9 @@ int RunProgram(const CommandLine& options) {
             QuitWithMessage("There is no display for the start-up window. Start Velmora on a "
                             "desktop, or load a game directly with --game NAME --script FILE.");
 
-        form.emplace(root);
+        // The games and scripts shipped beside the executable are listed too.
+        form.emplace(root, environment.executableFolder == root ? std::string()
+                                                                : environment.executableFolder);
         form->Open(GetGraphicModes());
         ApplyOptions(*form, options);
 

@@ -62,6 +62,39 @@ std::vector<std::string> ListScripts(const std::string& folder) {
     return names;
 }
 
+// The entries of one folder, then those of a second folder whose names the
+// first does not have, sorted; paths[i] is where names[i] lives.
+void MergeLists(const std::string& first, const std::string& second,
+                std::vector<std::string> (*list)(const std::string&), const std::string& sub,
+                std::vector<std::string>& names, std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& name : list(first + "/" + sub))
+        entries.emplace_back(name, first + "/" + sub + "/" + name);
+    if (!second.empty() && second != first) {
+        for (const std::string& name : list(second + "/" + sub)) {
+            const bool clash = std::any_of(entries.begin(), entries.end(),
+                                           [&name](const auto& e) { return e.first == name; });
+            if (!clash)
+                entries.emplace_back(name, second + "/" + sub + "/" + name);
+        }
+    }
+    std::vector<std::string> sorted;
+    for (const auto& entry : entries)
+        sorted.push_back(entry.first);
+    SortNames(sorted);
+    names.clear();
+    paths.clear();
+    for (const std::string& name : sorted) {
+        for (const auto& entry : entries) {
+            if (entry.first == name) {
+                names.push_back(name);
+                paths.push_back(entry.second);
+                break;
+            }
+        }
+    }
+}
+
 std::string Flag(bool ticked) {
     return ticked ? "1" : "0";
 }
@@ -79,8 +112,8 @@ void OpenFolder(const std::string& path) {
     Services().folders->OpenFolder(path);
 }
 
-frmGameSelect::frmGameSelect(std::string programFolder)
-    : programFolder_(std::move(programFolder)) {}
+frmGameSelect::frmGameSelect(std::string programFolder, std::string shippedFolder)
+    : programFolder_(std::move(programFolder)), shippedFolder_(std::move(shippedFolder)) {}
 
 frmGameSelect::~frmGameSelect() = default;
 
@@ -94,14 +127,14 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     // 3.
     SetTempFolder(DefaultTempFolder());
     // 4.
-    games_ = ListGameFolders(programFolder_ + "/Games");
+    MergeLists(programFolder_, shippedFolder_, ListGameFolders, "Games", games_, gameFolders_);
     if (games_.empty()) {
         OpenFolder(programFolder_ + "/Games/");
         QuitWithMessage("Place game folders into the Games subfolder to play.");
     }
     game_ = 0;
     // 5.
-    scripts_ = ListScripts(programFolder_ + "/Scripts");
+    MergeLists(programFolder_, shippedFolder_, ListScripts, "Scripts", scripts_, scriptPaths_);
     if (scripts_.empty()) {
         OpenFolder(programFolder_ + "/Scripts/");
         QuitWithMessage("No scripts found in the Scripts folder!");
@@ -168,7 +201,7 @@ void frmGameSelect::ApplyGameRule() {
     // file extension (a folder of *.WL1 files picks WL1.zpk, whatever the
     // folder is called); else the selection stays.
     for (const std::string& wanted :
-         {game + ".ZPK", DataFileExtension(programFolder_ + "/Games/" + game) + ".ZPK"}) {
+         {game + ".ZPK", DataFileExtension(gameFolders_[static_cast<std::size_t>(game_)]) + ".ZPK"}) {
         if (wanted == ".ZPK")
             continue;
         for (std::size_t i = 0; i < scripts_.size(); ++i) {
@@ -206,6 +239,13 @@ std::string frmGameSelect::DataFileExtension(const std::string& gameFolder) {
     return {};
 }
 
+std::string frmGameSelect::ChooseSaveFolder(const std::string& gameFolder,
+                                            bool gameFolderWritable,
+                                            const std::string& programFolder,
+                                            const std::string& game) {
+    return gameFolderWritable ? gameFolder : programFolder + "/Saves/" + game;
+}
+
 void frmGameSelect::UpdateLoadButton() {
     loadEnabled_ = game_ >= 0 && script_ >= 0;
 }
@@ -239,8 +279,11 @@ void frmGameSelect::SaveSelection() {
 LoadRequest frmGameSelect::Request() const {
     LoadRequest request;
     request.programFolder = programFolder_;
-    request.gameFolder = programFolder_ + "/Games/" + SelectedText(games_, game_);
-    request.scriptPath = programFolder_ + "/Scripts/" + SelectedText(scripts_, script_);
+    request.gameFolder = SelectedText(gameFolders_, game_);
+    request.scriptPath = SelectedText(scriptPaths_, script_);
+    request.saveFolder =
+        ChooseSaveFolder(request.gameFolder, ::access(request.gameFolder.c_str(), W_OK) == 0,
+                         programFolder_, SelectedText(games_, game_));
     if (resolution_ >= 0 && resolution_ < static_cast<int>(modes_.numbers.size()))
         request.modeNumber = modes_.numbers[static_cast<std::size_t>(resolution_)];
     request.windowed = !fullScreen_;

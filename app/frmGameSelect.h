@@ -27,7 +27,10 @@ enum class LoadOutcome {
 
 class frmGameSelect {
   public:
-    explicit frmGameSelect(std::string programFolder);
+    // Games and scripts come from the program folder and, when it is another
+    // folder, from the one shipped beside the executable; on a name clash
+    // the program folder's wins.
+    explicit frmGameSelect(std::string programFolder, std::string shippedFolder = {});
     ~frmGameSelect();
     frmGameSelect(const frmGameSelect&) = delete;
     frmGameSelect& operator=(const frmGameSelect&) = delete;
@@ -73,19 +76,29 @@ class frmGameSelect {
     LoadRequest Request() const;
 
     const std::string& ProgramFolder() const { return programFolder_; }
+    // The folder of the shipped games and scripts, or "" when none is listed.
+    const std::string& ShippedFolder() const { return shippedFolder_; }
 
     // The data file extension of a game folder ("WL1"), found from the name
     // of one of its data files, or "" when none is there.
     static std::string DataFileExtension(const std::string& gameFolder);
+
+    // Where a game keeps its saves and high scores: its own folder, or
+    // PROGRAM/Saves/GAME when that folder cannot be written.
+    static std::string ChooseSaveFolder(const std::string& gameFolder, bool gameFolderWritable,
+                                        const std::string& programFolder, const std::string& game);
 
   private:
     std::string SelectedText(const std::vector<std::string>& list, int index) const;
     void ApplyGameRule();
 
     std::string programFolder_;
+    std::string shippedFolder_;
     GraphicModes modes_;
     std::vector<std::string> games_;
+    std::vector<std::string> gameFolders_; // the path of each game
     std::vector<std::string> scripts_;
+    std::vector<std::string> scriptPaths_; // the path of each script
     int resolution_ = -1;
     int game_ = -1;
     int script_ = -1;

@@ -60,6 +60,49 @@ TEST_F(GameSelectTest, DefaultsWithoutStoredSettings) {
     EXPECT_TRUE(f.LoadEnabled());
 }
 
+TEST_F(GameSelectTest, ShippedGamesAndScriptsAreListedAndTheUsersWinOnAClash) {
+    test::TempDir shipped;
+    for (const char* game : {"Spear", "Wolf"})
+        std::filesystem::create_directories(shipped / (std::string("Games/") + game));
+    std::filesystem::create_directories(shipped / "Scripts");
+    test::WriteFile(shipped / "Scripts/WL1.zpk", "; shipped\r\n");
+    test::WriteFile(shipped / "Scripts/SDM.zpk", "; shipped\r\n");
+    AddGame("Wolf");
+    AddGame("Aardwolf");
+    AddScript("WL1.zpk");
+    frmGameSelect f(root.Path().string(), shipped.Path().string());
+    f.Open(modes);
+    SetTempFolder(root / "tmp");
+    EXPECT_EQ(f.Games(), (std::vector<std::string>{"Aardwolf", "Spear", "Wolf"}));
+    EXPECT_EQ(f.Scripts(), (std::vector<std::string>{"SDM.zpk", "WL1.zpk"}));
+    struct Case {
+        const char* game;
+        const char* script;
+        std::string gameFolder;
+        std::string scriptPath;
+    };
+    const Case cases[] = {
+        {"Wolf", "WL1.zpk", root / "Games/Wolf", root / "Scripts/WL1.zpk"},
+        {"Spear", "SDM.zpk", shipped / "Games/Spear", shipped / "Scripts/SDM.zpk"},
+    };
+    for (const Case& c : cases) {
+        f.SelectGame(f.FindGame(c.game));
+        f.SelectScript(f.FindScript(c.script));
+        const LoadRequest request = f.Request();
+        EXPECT_EQ(request.gameFolder, c.gameFolder);
+        EXPECT_EQ(request.scriptPath, c.scriptPath);
+        EXPECT_EQ(request.saveFolder, c.gameFolder); // both can be written
+    }
+    f.Close();
+}
+
+TEST(SaveFolderTest, AGameFolderThatCannotBeWrittenSavesInTheProgramFolder) {
+    EXPECT_EQ(frmGameSelect::ChooseSaveFolder("/g/Wolf", true, "/p", "Wolf"), "/g/Wolf");
+    EXPECT_EQ(frmGameSelect::ChooseSaveFolder("/usr/share/velmora/Games/Wolf 3D", false, "/p",
+                                              "Wolf 3D"),
+              "/p/Saves/Wolf 3D");
+}
+
 TEST_F(GameSelectTest, GameRuleByFolderNameThenByDataFileExtension) {
     AddGame("Abc");
     AddGame("My Wolf", {"MAPHEAD.WL1", "vswap.wl1", "README.TXT"});

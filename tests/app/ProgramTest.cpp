@@ -80,5 +80,47 @@ TEST_F(ProgramTest, EnvironmentNamesTheProgramFolder) {
     EXPECT_NE(Settings().find("Script=SDM.zpk\r\n"), std::string::npos);
 }
 
+// Without --root the program folder is the user's data folder: made on first
+// start, listed together with the games and scripts beside the executable
+// (the build's Scripts/ holds the shipped WL1.zpk).
+class DefaultProgramFolderTest : public test::GameSelectFixture {
+  protected:
+    void SetUp() override {
+        const char* saved = std::getenv("XDG_DATA_HOME");
+        savedDataHome = saved != nullptr ? saved : "";
+        ::setenv("XDG_DATA_HOME", root.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+        test::GameSelectFixture::TearDown();
+    }
+    std::string savedDataHome;
+    int Run(const std::vector<std::string>& arguments) {
+        const CommandLineResult parsed = ParseCommandLine(arguments);
+        EXPECT_EQ(parsed.error, "");
+        return RunProgram(parsed.options);
+    }
+};
+
+TEST_F(DefaultProgramFolderTest, FirstStartMakesTheFolderAndAsksForGames) {
+    EXPECT_EQ(Run({"--game", "Wolf"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Place game folders into the Games subfolder", 0), 0u)
+        << box.lastText;
+    EXPECT_TRUE(std::filesystem::is_directory(root / "velmora/Games"));
+    EXPECT_EQ(folders.lastPath, root / "velmora/Games/");
+}
+
+TEST_F(DefaultProgramFolderTest, ShippedScriptsAreListedWithTheUsersGames) {
+    std::filesystem::create_directories(root / "velmora/Games/Wolf");
+    test::WriteFile(root / "velmora/Games/Wolf/MAPHEAD.WL1", "data");
+    EXPECT_EQ(Run({"--game", "Wolf", "--windowed"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Could not find data files at: " + (root / "velmora/Games/Wolf"),
+                                 0),
+              0u)
+        << box.lastText;
+    const std::string settings = test::ReadFile(root / "velmora/Velmora.ini");
+    EXPECT_NE(settings.find("Script=WL1.zpk\r\n"), std::string::npos) << settings;
+}
+
 } // namespace
 } // namespace velmora
