@@ -143,6 +143,7 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     // 6.
     SelectGame(game_);
     // 7.
+    RemoveStaleSaveFiles(programFolder_);
     settings_ = std::make_unique<clsINI>();
     settings_->LoadINI(programFolder_ + "/Velmora.ini");
     // 8.

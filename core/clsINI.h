@@ -37,7 +37,8 @@ class clsINI {
     void DeleteSection(const std::string& section);
 
     // Replaces the file atomically when saving is allowed. On failure the
-    // user is told and the data stays in memory.
+    // user is told (once, until a save works again) and the data stays in
+    // memory.
     void SaveFile();
 
     int NumberOfSections() const { return static_cast<int>(sections_.size()); }
@@ -63,8 +64,14 @@ class clsINI {
     // Keys always go in sorted position; kept as a member because the format
     // knows it as one, but nothing outside may switch it off.
     const bool sorted_ = true;
+    // A failure already told: a full disk fails every save the same way.
+    bool saveFailureShown_ = false;
     std::vector<IniSection> sections_;
 };
+
+// Removes the temporary files that saves killed half-way left in a folder
+// (those of running programs stay).
+void RemoveStaleSaveFiles(const std::string& folder);
 
 // The leading decimal number of text as the settings file reads numbers:
 // blanks inside the number are skipped, trailing text is ignored, no number

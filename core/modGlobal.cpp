@@ -52,9 +52,24 @@ void ReportQuit(const QuitRequest& quit) {
                                      MessageIcon::Error);
 }
 
+namespace {
+
+// Why a folder cannot serve as the private temporary folder, or "".
+std::string UnsafeBecause(const struct stat& info) {
+    if (!S_ISDIR(info.st_mode))
+        return "is not a folder";
+    if (info.st_uid != ::getuid())
+        return "belongs to another user";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "is writable by other users";
+    return {};
+}
+
+} // namespace
+
 void VerifyTempFolder() {
     // A shared, world-writable folder would let another user plant or delete
-    // files: use a private one and refuse anything else under that name.
+    // files: only a private one is used.
     struct stat info {};
     if (::lstat(tempFolder.c_str(), &info) != 0) {
         if (errno != ENOENT)
@@ -64,12 +79,18 @@ void VerifyTempFolder() {
         if (::lstat(tempFolder.c_str(), &info) != 0)
             QuitWithMessage("VerifyTempFolder: " + SystemErrorText(errno));
     }
-    if (!S_ISDIR(info.st_mode))
-        QuitWithMessage("VerifyTempFolder: " + tempFolder + " is not a folder");
-    if (info.st_uid != ::getuid())
-        QuitWithMessage("VerifyTempFolder: " + tempFolder + " belongs to another user");
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        QuitWithMessage("VerifyTempFolder: " + tempFolder + " is writable by other users");
+    const std::string unsafe = UnsafeBecause(info);
+    if (unsafe.empty())
+        return;
+    // Anyone can make /tmp/velmora-<uid> first; that must not keep the
+    // program from starting. A fresh folder of a name nobody can guess is
+    // private by construction (mkdtemp makes it 0700).
+    std::string fresh = tempFolder + "-XXXXXX";
+    if (::mkdtemp(fresh.data()) == nullptr)
+        QuitWithMessage("VerifyTempFolder: " + tempFolder + " " + unsafe + ", and no other folder "
+                        "could be made: " + SystemErrorText(errno));
+    WriteDebugLog("VerifyTempFolder: " + tempFolder + " " + unsafe + "; using " + fresh);
+    tempFolder = fresh;
 }
 
 void ClearTempFolder() {

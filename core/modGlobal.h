@@ -38,7 +38,8 @@ void WriteDebugLog(const std::string& message);
 void ReportQuit(const QuitRequest& quit);
 
 // Creates the temporary folder (mode 0700) if missing and checks that it is a
-// folder owned by this user that nobody else can write.
+// folder owned by this user that nobody else can write; when it is not, a
+// fresh private folder beside it (mkdtemp) becomes the temporary folder.
 void VerifyTempFolder();
 // Deletes every file directly inside the temporary folder.
 void ClearTempFolder();

@@ -165,6 +165,42 @@ TEST_F(IniTest, FailedSaveTellsTheUserKeepsDataAndLeavesNoLitter) {
               1);
 }
 
+TEST_F(IniTest, AFailingSaveIsToldOnceUntilASaveWorksAgain) {
+    // The folder in the file's place stands for a full disk: every save of
+    // the selection's five values fails the same way.
+    std::filesystem::create_directory(path);
+    clsINI ini;
+    ini.LoadINI(path);
+    for (const char* key : {"Resolution", "FullScreen", "Game", "Script", "DebugLog"})
+        ini.WriteValue("Settings", key, "1");
+    EXPECT_EQ(box.count, 1);
+    std::filesystem::remove(path);
+    ini.WriteValue("Settings", "Game", "2");
+    EXPECT_EQ(box.count, 1);
+    EXPECT_NE(test::ReadFile(path).find("Game=2\r\n"), std::string::npos);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    ini.WriteValue("Settings", "Game", "3");
+    ini.WriteValue("Settings", "Game", "4");
+    EXPECT_EQ(box.count, 2); // a new failure after a good save is told again
+}
+
+TEST_F(IniTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
+    // A save writes .Velmora-ini-PID-XXXXXX beside the file, then renames it.
+    const std::string mine = ".Velmora-ini-" + std::to_string(::getpid()) + "-aB3dE6";
+    const std::string kept[] = {"Velmora.ini", mine, "other.tmp", ".Velmora-ini"};
+    const std::string removed[] = {".Velmora-ini-2147483646-x1y2z3", ".Velmora-ini-Qw3rTy"};
+    for (const std::string& name : kept)
+        test::WriteFile(dir / name, "x");
+    for (const std::string& name : removed)
+        test::WriteFile(dir / name, "x");
+    RemoveStaleSaveFiles(dir.Path().string());
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    for (const std::string& name : removed)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+}
+
 TEST_F(IniTest, ReadOnlyFolderKeepsTheOldFile) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
