@@ -176,6 +176,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
                 result.error = name + " needs " + option->values[values.size()];
                 return result;
             }
+            // "--game --windowed": the value was forgotten. A value that
+            // does start with "--" can still be given as --name=value.
+            if (arguments[i + 1].rfind("--", 0) == 0) {
+                result.error = name + " needs " + option->values[values.size()] +
+                               ", not the option " + arguments[i + 1];
+                return result;
+            }
             values.push_back(arguments[++i]);
         }
         result.error = option->apply(result.options, values);

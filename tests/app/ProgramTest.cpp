@@ -51,6 +51,29 @@ TEST_F(ProgramTest, UnknownChoicesStopWithAnErrorAfterTheShutDown) {
     }
 }
 
+TEST_F(ProgramTest, AWarpPastTheEpisodeNamesWhatTheGameHas) {
+    VELMORA_REQUIRE_GAMEDATA(data, "wolf3d-shareware-1.4");
+    std::filesystem::create_directory_symlink(data, root / "Games/Real");
+    std::filesystem::copy_file(std::string(VELMORA_SOURCE_DIR) + "/scripts/WL1.zpk",
+                               root / "Scripts/WL1.zpk",
+                               std::filesystem::copy_options::overwrite_existing);
+    struct Case {
+        const char* episode;
+        const char* map;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1", "11", "There is no map 11 in episode 1 (it has 10)."},
+        {"7", "1", "There is no episode 7 in this game."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({"--game", "Real", "--warp", c.episode, c.map, "--windowed", "--resolution",
+                       "640x400"}),
+                  1);
+        EXPECT_EQ(box.lastText.rfind(c.message, 0), 0u) << box.lastText;
+    }
+}
+
 TEST_F(ProgramTest, StartUpWindowWithoutADisplayIsRefused) {
     // The tests run with the offscreen driver: nobody could see the window.
     EXPECT_EQ(Run({}), 1);
