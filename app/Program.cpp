@@ -37,19 +37,14 @@ void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
                             ".");
         form.SelectScript(script);
     }
-    if (!options.resolution.empty()) {
-        const int resolution = form.FindResolution(options.resolution);
-        if (resolution < 0) {
-            std::string offered;
-            for (const std::string& name : form.Resolutions())
-                offered += (offered.empty() ? "" : ", ") + name;
-            QuitWithMessage("The display does not offer " + options.resolution +
-                            ". It offers: " + offered + ".");
-        }
-        form.SelectResolution(resolution);
-    }
+    // Windowed first: a window may take sizes full screen does not offer.
     if (options.windowed)
         form.SetFullScreen(false);
+    if (!options.resolution.empty()) {
+        const std::string problem = form.ChooseResolution(options.resolution);
+        if (!problem.empty())
+            QuitWithMessage(problem);
+    }
     if (options.debugLog)
         form.SetDebugLog(true);
 }

@@ -122,6 +122,7 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     if (::chdir(programFolder_.c_str()) != 0)
         WriteDebugLog("frmGameSelect: cannot change to " + programFolder_);
     // 2.
+    displayModes_ = modes;
     modes_ = modes;
     resolution_ = static_cast<int>(modes_.names.size()) - 1;
     // 3.
@@ -146,12 +147,10 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     RemoveStaleSaveFiles(programFolder_);
     settings_ = std::make_unique<clsINI>();
     settings_->LoadINI(programFolder_ + "/Velmora.ini");
-    // 8.
-    const int storedResolution = FindResolution(
+    // 8. Full screen first: it decides which sizes are offered.
+    SetFullScreen(settings_->ReadLong(Section, "FullScreen", 1) != 0);
+    ChooseResolution(
         settings_->ReadString(Section, "Resolution", SelectedText(modes_.names, resolution_)));
-    if (storedResolution >= 0)
-        resolution_ = storedResolution;
-    fullScreen_ = settings_->ReadLong(Section, "FullScreen", 1) != 0;
     // 9.
     const int storedGame = FindGame(settings_->ReadString(Section, "Game", games_[game_]));
     if (storedGame >= 0)
@@ -179,6 +178,51 @@ std::string frmGameSelect::SelectedText(const std::vector<std::string>& list, in
 void frmGameSelect::SelectResolution(int index) {
     if (index >= 0 && index < static_cast<int>(modes_.names.size()))
         resolution_ = index;
+}
+
+void frmGameSelect::SetFullScreen(bool ticked) {
+    fullScreen_ = ticked;
+    OfferResolutions();
+}
+
+void frmGameSelect::OfferResolutions() {
+    const std::string selected = SelectedText(modes_.names, resolution_);
+    GraphicModes offered = fullScreen_ ? displayModes_ : WindowedGraphicModes(displayModes_);
+    // A size chosen earlier that the new list lacks stays while it fits.
+    int width = 0;
+    int height = 0;
+    const bool keep = std::find(offered.names.begin(), offered.names.end(), selected) ==
+                          offered.names.end() &&
+                      ParseSize(selected, width, height) &&
+                      AcceptsFreeSize(displayModes_, !fullScreen_, width, height);
+    if (keep) {
+        offered.names.push_back(selected);
+        offered.numbers.push_back(FreeSizeModeNumber(width, height));
+    }
+    modes_ = offered;
+    resolution_ = FindResolution(selected);
+    if (resolution_ < 0)
+        resolution_ = static_cast<int>(modes_.names.size()) - 1;
+}
+
+std::string frmGameSelect::ChooseResolution(const std::string& text) {
+    const int offered = FindResolution(text);
+    if (offered >= 0) {
+        resolution_ = offered;
+        return {};
+    }
+    int width = 0;
+    int height = 0;
+    if (ParseSize(text, width, height) && AcceptsFreeSize(modes_, !fullScreen_, width, height)) {
+        modes_.names.push_back(text);
+        modes_.numbers.push_back(FreeSizeModeNumber(width, height));
+        resolution_ = static_cast<int>(modes_.names.size()) - 1;
+        return {};
+    }
+    std::string list;
+    for (const std::string& name : modes_.names)
+        list += (list.empty() ? "" : ", ") + name;
+    return "The display does not offer " + text + ". It offers: " + list + ".";
 }
 
 void frmGameSelect::SelectGame(int index) {

@@ -53,7 +53,12 @@ class frmGameSelect {
     bool LoadEnabled() const { return loadEnabled_; }
 
     void SelectResolution(int index);
-    void SetFullScreen(bool ticked) { fullScreen_ = ticked; }
+    // Full screen offers the display's sizes; a window also the usual window
+    // sizes that fit the desktop. The selected size stays when offered.
+    void SetFullScreen(bool ticked);
+    // Selects the size "WxH": an offered one, or one that AcceptsFreeSize
+    // allows, which is then added. Returns "" or why the size cannot be had.
+    std::string ChooseResolution(const std::string& text);
     void SetDebugLog(bool ticked) { debugLog_ = ticked; }
     // Applies the game rule, then UpdateLoadButton.
     void SelectGame(int index);
@@ -90,11 +95,13 @@ class frmGameSelect {
 
   private:
     std::string SelectedText(const std::vector<std::string>& list, int index) const;
+    void OfferResolutions();
     void ApplyGameRule();
 
     std::string programFolder_;
     std::string shippedFolder_;
-    GraphicModes modes_;
+    GraphicModes displayModes_; // the full-screen sizes
+    GraphicModes modes_;        // the sizes offered now
     std::vector<std::string> games_;
     std::vector<std::string> gameFolders_; // the path of each game
     std::vector<std::string> scripts_;

@@ -74,6 +74,13 @@ TEST_F(ProgramTest, AWarpPastTheEpisodeNamesWhatTheGameHas) {
     }
 }
 
+TEST_F(ProgramTest, AnySizeWorksWhereTheDriverListsNoModes) {
+    // The tests' offscreen driver lists none: a 4K run headless is allowed.
+    EXPECT_EQ(Run({"--game", "Wolf", "--resolution", "3840x2160"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Could not find data files at: ", 0), 0u) << box.lastText;
+    EXPECT_NE(Settings().find("Resolution=3840x2160\r\n"), std::string::npos);
+}
+
 TEST_F(ProgramTest, StartUpWindowWithoutADisplayIsRefused) {
     // The tests run with the offscreen driver: nobody could see the window.
     EXPECT_EQ(Run({}), 1);
