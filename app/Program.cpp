@@ -9,6 +9,7 @@
 #include "platform/SdlServices.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace velmora {
@@ -51,7 +52,14 @@ void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
 
 } // namespace
 
-int RunProgram(const CommandLine& options) {
+int RunProgram(const CommandLine& given) {
+    // The start-up window changes into the program folder; a relative
+    // screenshot path means where the user typed it.
+    CommandLine options = given;
+    if (!options.screenshot.empty()) {
+        std::error_code ignored;
+        options.screenshot = std::filesystem::absolute(options.screenshot, ignored).string();
+    }
     std::optional<frmGameSelect> form;
     try {
         const FolderEnvironment environment = CurrentFolderEnvironment();

@@ -1,6 +1,8 @@
 #include "app/Program.h"
 #include "tests/app/GameSelectFixture.h"
 
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -93,6 +95,16 @@ TEST_F(ProgramTest, ScreenshotRunsTheWindowHeadless) {
     EXPECT_TRUE(FileHasData(root / "shot.png"));
     EXPECT_NE(Settings().find("Game=Spear\r\n"), std::string::npos);
     EXPECT_EQ(box.count, 0);
+}
+
+TEST_F(ProgramTest, ARelativeScreenshotPathIsTakenFromTheWorkingFolder) {
+    // The program changes into the program folder; the path was typed
+    // where the user stood.
+    test::TempDir here;
+    ASSERT_EQ(::chdir(here.Path().c_str()), 0);
+    EXPECT_EQ(Run({"--screenshot", "shot.png"}), 0);
+    EXPECT_TRUE(FileHasData(here / "shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(root / "shot.png"));
 }
 
 TEST_F(ProgramTest, MissingProgramFolderNamesRoot) {
