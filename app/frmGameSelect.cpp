@@ -28,12 +28,14 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 // Names in the order a case-blind file system lists them, so the first game
 // is the same on every machine.
+bool NameBefore(const std::string& a, const std::string& b) {
+    const std::string ua = Upper(a);
+    const std::string ub = Upper(b);
+    return ua != ub ? ua < ub : a < b;
+}
+
 void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string ua = Upper(a);
-        const std::string ub = Upper(b);
-        return ua != ub ? ua < ub : a < b;
-    });
+    std::sort(names.begin(), names.end(), NameBefore);
 }
 
 std::vector<std::string> ListGameFolders(const std::string& folder) {
@@ -78,20 +80,13 @@ void MergeLists(const std::string& first, const std::string& second,
                 entries.emplace_back(name, second + "/" + sub + "/" + name);
         }
     }
-    std::vector<std::string> sorted;
-    for (const auto& entry : entries)
-        sorted.push_back(entry.first);
-    SortNames(sorted);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
     names.clear();
     paths.clear();
-    for (const std::string& name : sorted) {
-        for (const auto& entry : entries) {
-            if (entry.first == name) {
-                names.push_back(name);
-                paths.push_back(entry.second);
-                break;
-            }
-        }
+    for (const auto& [name, path] : entries) {
+        names.push_back(name);
+        paths.push_back(path);
     }
 }
 
