@@ -60,6 +60,10 @@ int RunProgram(const CommandLine& given) {
         std::error_code ignored;
         options.screenshot = std::filesystem::absolute(options.screenshot, ignored).string();
     }
+    // However the run ends, a temporary folder made for it alone goes.
+    struct TempFolderRelease {
+        ~TempFolderRelease() { ReleaseTempFolder(); }
+    } release;
     std::optional<frmGameSelect> form;
     try {
         const FolderEnvironment environment = CurrentFolderEnvironment();

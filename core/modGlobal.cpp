@@ -16,6 +16,8 @@ namespace velmora {
 namespace {
 std::string debugLogPath;
 std::string tempFolder;
+// The folder VerifyTempFolder made in place of an unsafe one, or "".
+std::string freshTempFolder;
 std::mt19937 randomEngine;
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
@@ -91,6 +93,17 @@ void VerifyTempFolder() {
                         "could be made: " + SystemErrorText(errno));
     WriteDebugLog("VerifyTempFolder: " + tempFolder + " " + unsafe + "; using " + fresh);
     tempFolder = fresh;
+    freshTempFolder = fresh;
+}
+
+void ReleaseTempFolder() {
+    if (freshTempFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(freshTempFolder, ignored);
+    if (tempFolder == freshTempFolder)
+        tempFolder.clear();
+    freshTempFolder.clear();
 }
 
 void ClearTempFolder() {

@@ -43,6 +43,9 @@ void ReportQuit(const QuitRequest& quit);
 void VerifyTempFolder();
 // Deletes every file directly inside the temporary folder.
 void ClearTempFolder();
+// At the end of the run: removes a fresh folder that VerifyTempFolder made
+// (with what it holds); the usual folder stays.
+void ReleaseTempFolder();
 
 // Reads count (1-4) bytes little-endian at position (1-based; 0 or less reads
 // at the current position). Four bytes give a signed value.

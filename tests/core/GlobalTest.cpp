@@ -128,6 +128,8 @@ TEST(TempFolder, PrivateFolderCreatedAndCleared) {
     ClearTempFolder();
     EXPECT_FALSE(std::filesystem::exists(TempFolder() + "/MAPHEAD.WL1"));
     EXPECT_TRUE(std::filesystem::exists(TempFolder() + "/sub"));
+    ReleaseTempFolder(); // the usual folder stays for the next run
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "velmora"));
     SetTempFolder("");
 }
 
@@ -180,6 +182,12 @@ TEST(TempFolder, AnUnsafeFolderOfThatNameGivesWayToAFreshPrivateOne) {
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         VerifyTempFolder(); // the fresh one is kept
         EXPECT_EQ(TempFolder(), fresh);
+        // At the end of the run the fresh folder goes; the one of the name
+        // is left as it was found.
+        test::WriteFile(fresh + "/MAPHEAD.WL1", "x");
+        ReleaseTempFolder();
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(named))) << c.what;
     }
     SetTempFolder("");
 }
