@@ -59,7 +59,8 @@ run_ctest() {
         awk '/^The following tests did not run:/ { skipping = 1; next }
              skipping && /^\t/ { next }
              { skipping = 0; print }'
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    local ctest_status=${PIPESTATUS[0]}
+    [ "$ctest_status" -eq 0 ] || status=1
     if [ ! -f "$junit" ]; then
         failed=$((failed + 1)); status=1
         return
@@ -72,6 +73,11 @@ run_ctest() {
     skips=$(sed -E 's/.*[[:space:]]skipped="([0-9]+)".*/\1/' <<<"$line")
     passed=$((passed + total - fails - skips))
     failed=$((failed + fails))
+    # ctest can fail with no test failing (no tests found, a crash while
+    # listing them): that counts as one failure.
+    if [ "$ctest_status" -ne 0 ] && [ "$fails" -eq 0 ]; then
+        failed=$((failed + 1))
+    fi
     skipped=$((skipped + skips))
 }
 
