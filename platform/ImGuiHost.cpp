@@ -153,6 +153,12 @@ bool ImGuiHost::PollEvents() {
     return s.closeRequested;
 }
 
+void ImGuiHost::Wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
 bool ImGuiHost::CloseRequested() const {
     return state_->closeRequested;
 }

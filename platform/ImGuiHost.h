@@ -26,6 +26,9 @@ class ImGuiHost {
     bool PollEvents();
     // True when the next PollEvents would sleep until an event.
     bool WaitsForEvents() const;
+    // Wakes a PollEvents that sleeps, as any event would; safe from any
+    // thread.
+    void Wake();
     bool CloseRequested() const;
     // Closes as if the user had asked: the next PollEvents returns true.
     void RequestClose();
