@@ -53,8 +53,8 @@ void DrawEmptyFrame(ImGuiHost& host) {
 
 TEST(ImGuiHostTest, AnIdleWindowSleepsUntilTheNextEventOnceSettled) {
     // A few frames after each event let ImGui settle; then the next poll waits
-    // for an event instead of redrawing an unchanged window. An event is
-    // pushed whenever the host says it would wait, so the test never blocks.
+    // for an event instead of redrawing an unchanged window. The host is
+    // woken whenever it says it would wait, so the test never blocks.
     for (const bool scripted : {false, true}) {
         ImGuiHost host("Test", 200, 100);
         if (scripted)
@@ -62,11 +62,8 @@ TEST(ImGuiHostTest, AnIdleWindowSleepsUntilTheNextEventOnceSettled) {
         std::vector<bool> waits;
         for (int frame = 0; frame < 8; ++frame) {
             waits.push_back(host.WaitsForEvents());
-            if (waits.back()) {
-                SDL_Event event{};
-                event.type = SDL_USEREVENT;
-                ASSERT_EQ(SDL_PushEvent(&event), 1);
-            }
+            if (waits.back())
+                host.Wake();
             EXPECT_FALSE(host.PollEvents());
             DrawEmptyFrame(host);
         }
