@@ -2,6 +2,7 @@
 
 #include "app/GameSelectWindow.h"
 #include "app/ProgramFolder.h"
+#include "app/ScriptedRun.h"
 #include "app/frmGame.h"
 #include "core/modGlobal.h"
 #include "app/frmGameSelect.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace velmora {
@@ -50,21 +52,62 @@ void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
         form.SetDebugLog(true);
 }
 
+// A played file names what it needs; the command line may name otherwise.
+void TakeFromInputHeader(CommandLine& options, const InputScript& input) {
+    if (options.game.empty())
+        options.game = input.game;
+    if (options.script.empty())
+        options.script = input.script;
+    if (options.warpEpisode == 0 && input.warpEpisode > 0) {
+        options.warpEpisode = input.warpEpisode;
+        options.warpMap = input.warpMap;
+        if (options.skill == 0)
+            options.skill = input.skill;
+    }
+}
+
 } // namespace
 
-int RunProgram(const CommandLine& given) {
-    // The start-up window changes into the program folder; a relative
-    // screenshot path means where the user typed it.
-    CommandLine options = given;
-    if (!options.screenshot.empty()) {
+// The start-up window changes into the program folder: paths given
+// relative mean the folder the user typed them in.
+void MakePathsAbsolute(CommandLine& options) {
+    for (std::string* path : {&options.screenshot, &options.record, &options.stateJson}) {
+        if (path->empty())
+            continue;
         std::error_code ignored;
-        options.screenshot = std::filesystem::absolute(options.screenshot, ignored).string();
+        *path = std::filesystem::absolute(*path, ignored).string();
     }
+}
+
+int RunProgram(const CommandLine& commandLine) {
+    CommandLine options = commandLine;
+    MakePathsAbsolute(options);
     // However the run ends, a temporary folder made for it alone goes.
     struct TempFolderRelease {
         ~TempFolderRelease() { ReleaseTempFolder(); }
     } release;
+    RunExtras extras;
+    // Messages name the input file as the user would, from the current folder.
+    const std::string playName =
+        options.play.empty() ? std::string() : std::filesystem::proximate(options.play).string();
+    if (!options.play.empty()) {
+        // A bad line stops the run before anything starts.
+        InputScriptResult input = ReadInputScriptFile(options.play, playName);
+        if (!input.error.empty()) {
+            std::cerr << input.error << '\n';
+            return 1;
+        }
+        TakeFromInputHeader(options, input.script);
+        extras.play = std::move(input.script);
+        extras.lastFramePath = options.screenshot;
+    }
+    extras.recordPath = options.record;
+    extras.stateJsonPath = options.stateJson;
+    GameWindowOptions() = GameOptions{};
+
     std::optional<frmGameSelect> form;
+    // Outlives the shut-down, which writes its files.
+    std::optional<ScriptedRun> extrasRun;
     try {
         const FolderEnvironment environment = CurrentFolderEnvironment();
         const ProgramFolderChoice choice = ChooseProgramFolder(options.root, environment);
@@ -91,8 +134,15 @@ int RunProgram(const CommandLine& given) {
         game.warpMap = options.warpMap - 1;
         if (options.skill > 0)
             game.skill = options.skill - 1;
-        if (options.LoadsWithoutWindow())
+        if (options.LoadsWithoutWindow() && options.play.empty())
             game.screenshotPath = options.screenshot;
+        if (extras.play) {
+            const std::string mismatch =
+                RecordingMismatch(*extras.play, playName, DescribeRunSource(form->Request()));
+            if (!mismatch.empty())
+                QuitWithMessage(mismatch);
+        }
+        extrasRun.emplace(std::move(extras));
 
         LoadRequest request;
         if (options.LoadsWithoutWindow()) {
@@ -109,6 +159,7 @@ int RunProgram(const CommandLine& given) {
                 return 0;
             request = form->Request();
         }
+        extrasRun->SetSource(DescribeRunSource(request));
         frmGameSelect::RunAfterClose(request);
         return 0;
     } catch (const QuitRequest& quit) {

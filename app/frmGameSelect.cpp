@@ -139,7 +139,7 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     // 6.
     SelectGame(game_);
     // 7.
-    RemoveStaleSaveFiles(programFolder_);
+    RemoveStaleTempFiles(programFolder_ + "/Velmora.ini");
     settings_ = std::make_unique<clsINI>();
     settings_->LoadINI(programFolder_ + "/Velmora.ini");
     // 8. Full screen first: it decides which sizes are offered.

@@ -1,13 +1,12 @@
 #include "core/clsINI.h"
 
 #include "core/Services.h"
+#include "core/modGlobal.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <csignal>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -96,93 +95,7 @@ std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A save's temporary file: the prefix, the saving process's id, a dash and
-// mkstemp's six characters.
-constexpr const char* TempPrefix = ".Velmora-ini-";
-
-// Writes text to path by way of a temporary file in the same folder, so the
-// old file stays whole until the new one is complete. Returns 0 or errno.
-int ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temp = FolderOf(path) + "/" + TempPrefix +
-                       std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    if (::fchmod(fd, mode) != 0)
-        error = errno;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (error == 0 && left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temp.c_str());
-    return error;
-}
-
-// True when a temporary file's name says it belongs to a running process;
-// names without a process id come from an older version and are stale.
-bool SaverIsRunning(const std::string& name) {
-    const std::string rest = name.substr(std::strlen(TempPrefix));
-    const auto dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0 || dash > 10)
-        return false;
-    long pid = 0;
-    for (std::size_t i = 0; i < dash; ++i) {
-        if (!IsDigit(rest[i]))
-            return false;
-        pid = pid * 10 + (rest[i] - '0');
-    }
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 } // namespace
-
-void RemoveStaleSaveFiles(const std::string& folder) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        std::error_code ignored;
-        if (name.size() > std::strlen(TempPrefix) && name.rfind(TempPrefix, 0) == 0 &&
-            it->is_regular_file(ignored) && !SaverIsRunning(name))
-            std::filesystem::remove(it->path(), ignored);
-    }
-}
 
 double LeadingNumber(const std::string& text) {
     // Gather the number's characters, skipping blanks, until something that
@@ -313,7 +226,7 @@ void clsINI::DeleteSection(const std::string& section) {
 void clsINI::SaveFile() {
     if (!allowSaveFile_)
         return;
-    const int error = fileName_.empty() ? ENOENT : ReplaceFile(fileName_, FileText());
+    const int error = fileName_.empty() ? ENOENT : WriteFileAtomically(fileName_, FileText());
     if (error != 0 && !saveFailureShown_)
         Services().messages->ShowMessage("Could not save INI file.",
                                          "clsINI.SaveFile: " + SystemErrorText(error),

@@ -69,10 +69,6 @@ class clsINI {
     std::vector<IniSection> sections_;
 };
 
-// Removes the temporary files that saves killed half-way left in a folder
-// (those of running programs stay).
-void RemoveStaleSaveFiles(const std::string& folder);
-
 // The leading decimal number of text as the settings file reads numbers:
 // blanks inside the number are skipped, trailing text is ignored, no number
 // gives 0. Exposed for the callers that convert settings themselves.

@@ -52,6 +52,14 @@ void ReleaseTempFolder();
 std::int32_t ReadFileBytes(std::FILE* file, int count, long position = 0);
 
 bool FileHasData(const std::string& path);
+// Writes text to path by way of a temporary file in the same folder, so the
+// old file stays whole until the new one is complete (keeping its
+// permissions). Returns 0 or errno.
+// The temporary file is ".NAME-PID-XXXXXX" beside it.
+int WriteFileAtomically(const std::string& path, const std::string& text);
+// Removes the temporary files that writes of path killed half-way left
+// beside it; those of running processes stay.
+void RemoveStaleTempFiles(const std::string& path);
 std::string FileNameFromPath(const std::string& path, bool keepExtension);
 
 // The program's one pseudo-random sequence, never seeded from the clock.

@@ -1,4 +1,5 @@
 #include "core/clsINI.h"
+#include "core/modGlobal.h"
 #include "core/Services.h"
 #include "tests/support/TestSupport.h"
 
@@ -186,19 +187,22 @@ TEST_F(IniTest, AFailingSaveIsToldOnceUntilASaveWorksAgain) {
 }
 
 TEST_F(IniTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
-    // A save writes .Velmora-ini-PID-XXXXXX beside the file, then renames it.
-    const std::string mine = ".Velmora-ini-" + std::to_string(::getpid()) + "-aB3dE6";
-    const std::string kept[] = {"Velmora.ini", mine, "other.tmp", ".Velmora-ini"};
-    const std::string removed[] = {".Velmora-ini-2147483646-x1y2z3", ".Velmora-ini-Qw3rTy"};
-    for (const std::string& name : kept)
-        test::WriteFile(dir / name, "x");
-    for (const std::string& name : removed)
-        test::WriteFile(dir / name, "x");
-    RemoveStaleSaveFiles(dir.Path().string());
-    for (const std::string& name : kept)
-        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-    for (const std::string& name : removed)
-        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    // A save writes .NAME-PID-XXXXXX beside the file, then renames it.
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string mine = "." + name + "-" + std::to_string(::getpid()) + "-aB3dE6";
+    const std::string kept[] = {name, mine, "other.tmp", "." + name, ".other.ini-1-abcdef"};
+    const std::string removed[] = {"." + name + "-2147483646-x1y2z3", "." + name + "-Qw3rTy"};
+    for (const std::string& file : kept)
+        if (file != name)
+            test::WriteFile(dir / file, "x");
+    test::WriteFile(path, "[S]\r\n");
+    for (const std::string& file : removed)
+        test::WriteFile(dir / file, "x");
+    RemoveStaleTempFiles(path);
+    for (const std::string& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+    for (const std::string& file : removed)
+        EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
 }
 
 TEST_F(IniTest, ReadOnlyFolderKeepsTheOldFile) {
