@@ -58,6 +58,8 @@ class clsINI {
     int AppendSection(const std::string& name);
     int InsertEntry(int section, const std::string& key, const std::string& value);
     std::string FileText() const;
+    // Writes the file; returns "" or why it could not be written.
+    std::string WriteFileOut() const;
 
     std::string fileName_;
     bool allowSaveFile_ = true;
