@@ -170,6 +170,12 @@ bool DirectStart() {
     if (player.CurrentEpisode >= episodes)
         QuitWithMessage("There is no episode " + std::to_string(player.CurrentEpisode + 1) +
                         " in this game.");
+    const int maps =
+        static_cast<int>(w.game.Episodes[static_cast<std::size_t>(player.CurrentEpisode)].Maps.size());
+    if (w.options.warpMap >= maps)
+        QuitWithMessage("There is no map " + std::to_string(w.options.warpMap + 1) +
+                        " in episode " + std::to_string(player.CurrentEpisode + 1) + " (it has " +
+                        std::to_string(maps) + ").");
     player.Difficulty = std::clamp(w.options.skill, 0, DifficultyCount - 1);
     w.world.loadedGame = false;
     w.warpPending = true;

@@ -64,7 +64,11 @@ private:
     std::int32_t step_;
 };
 
-// Writes boxes to standard error: the headless default.
+// A message's text as a terminal shows it: each CR LF becomes LF. Messages
+// keep CR LF for the boxes and the debug log.
+std::string TerminalText(const std::string& text);
+
+// Writes boxes to standard error (with TerminalText): the headless default.
 class StderrMessageBox final : public MessageBoxService {
 public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
