@@ -101,6 +101,8 @@ struct DirectXState {
     DeviceStats stats;
     std::string screenshotFolder = ".";
     std::function<void()> presentObserver;
+    bool keepPresented = false;
+    std::vector<std::uint8_t> presented;
 };
 
 DirectXState dx;
@@ -629,6 +631,8 @@ void StopDirectX() {
         dx.backColour.Reset();
         dx.backDepth.Reset();
     }
+    dx.keepPresented = false;
+    std::vector<std::uint8_t>().swap(dx.presented);
     dx.context.reset();
     dx.window.reset();
     if (dx.videoStarted) {
@@ -810,6 +814,30 @@ void BeginScene() {}
 
 void EndScene() { Flush(); }
 
+namespace {
+// The window's pixels before the swap, turned top row first.
+void ReadWindowPixels(int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+    dx.presented.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dx.presented.data() + row * static_cast<std::size_t>(y),
+                    bottomUp.data() + row * static_cast<std::size_t>(height - 1 - y), row);
+}
+} // namespace
+
+void KeepPresentedFrames(bool keep) {
+    dx.keepPresented = keep;
+    if (!keep)
+        std::vector<std::uint8_t>().swap(dx.presented);
+}
+
+const std::vector<std::uint8_t>& PresentedFrame() { return dx.presented; }
+
 void Present() {
     if (!dx.context)
         return;
@@ -822,6 +850,8 @@ void Present() {
     // The back buffer keeps its top row first; the window wants it last.
     glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+    if (dx.keepPresented)
+        ReadWindowPixels(drawableW, drawableH);
     SDL_GL_SwapWindow(dx.window.get());
     BindBackBuffer();
     ++dx.stats.presents;

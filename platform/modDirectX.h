@@ -222,6 +222,11 @@ void SetScreenshotFolder(const std::string& folder);
 bool SaveScreenshot();
 // Runs after every Present (the --screenshot option watches it).
 void SetPresentObserver(std::function<void()> observer);
+// With keeping on, every Present also reads back what the window is shown
+// (four bytes a pixel, top row first), for tests that compare frames; off,
+// the copy is dropped.
+void KeepPresentedFrames(bool keep);
+const std::vector<std::uint8_t>& PresentedFrame();
 
 // Window state.
 bool GameWindowHasFocus();
