@@ -412,8 +412,7 @@ void InitRenderStates() {
     glDisable(GL_BLEND);
     glDisable(GL_DITHER);
     dx.view = Matrix4::Identity();
-    dx.projection =
-        MatrixPerspectiveFovLH(ProjectionFovY, ProjectionAspect, ProjectionNear, ProjectionFar);
+    dx.projection = ProjectionForViewport(dx.width, dx.height);
     dx.ambient = 0x00FFFFFF;
     dx.fullViewPort = {0, 0, dx.width, dx.height, 0.0f, 1.0f};
     dx.viewPort3D = dx.fullViewPort;
@@ -526,6 +525,13 @@ Matrix4 MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar
     Matrix4 r{};
     r.m = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, depth, 1, 0, 0, -zNear * depth, 0};
     return r;
+}
+
+Matrix4 ProjectionForViewport(int width, int height) {
+    const float aspect =
+        width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.6f;
+    const float fovY = 2.0f * std::atan(ProjectionHalfWidth / aspect);
+    return MatrixPerspectiveFovLH(fovY, aspect, ProjectionNear, ProjectionFar);
 }
 
 Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up) {
@@ -661,6 +667,7 @@ void SetupViewports(int viewWidth, int statusBarTop) {
     const auto bottom = static_cast<float>(h);
     dx.overlayQuad = {ScreenVertex{left, bottom, 0, 1, 0, 1}, ScreenVertex{left, 0, 0, 1, 0, 0},
                       ScreenVertex{right, bottom, 0, 1, 1, 1}, ScreenVertex{right, 0, 0, 1, 1, 0}};
+    dx.projection = ProjectionForViewport(w, h);
     SetViewport(dx.viewPort3D);
 }
 

@@ -67,14 +67,17 @@ Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up)
 // (x, y, z, 1) * m as clip coordinates x, y, z, w.
 std::array<float, 4> TransformPoint(const Matrix4& m, const Vector3& p);
 
-// The projection fixed at start: vertical field of view 3.14159/4, aspect
-// 320/200 (width over height), near 0.1, far 200. That aspect gives a
-// horizontal field of about 67 degrees, the fan of the 3D view's rays; its
-// inverse, 200/320, would stretch the picture 2.56 times sideways.
-inline constexpr float ProjectionFovY = 3.14159f / 4.0f;
-inline constexpr float ProjectionAspect = 1.6f;
+// The 3D view's projection, left-handed, near 0.1, far 200. Its horizontal
+// field is the fan of the view's rays (the camera plane's half-width
+// cos 48 degrees, 2 atan 0.66913, about 67 degrees); the vertical field
+// follows the viewport's width over height, so that with square pixels a
+// cell's face is square at every screen size and with any status or side
+// bar (about 45 degrees at the 320 x 200 proportions). SetupViewports sets
+// it for ViewPort3D.
+inline constexpr float ProjectionHalfWidth = 0.66913f;
 inline constexpr float ProjectionNear = 0.1f;
 inline constexpr float ProjectionFar = 200.0f;
+Matrix4 ProjectionForViewport(int width, int height);
 
 struct DeviceSettings {
     int width = 640;

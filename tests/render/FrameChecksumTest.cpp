@@ -109,7 +109,7 @@ TEST_P(FadeIn, ShowsTheSameMiddleStep) {
     EXPECT_NE(steps[15], steps[16]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FadeIn, ::testing::Values(Size{640, 400, 0xee6c6deb06b8b8b3ull}));
+INSTANTIATE_TEST_SUITE_P(Sizes, FadeIn, ::testing::Values(Size{640, 400, 0xddd826acb9ee5855ull}));
 
 // The first frames of the first map once faded in: the 3D view, the weapon,
 // the status bar and the frame-rate line.
@@ -131,8 +131,8 @@ TEST_P(FirstMapView, IsTheSamePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FirstMapView,
-                         ::testing::Values(Size{640, 400, 0x00c88183227f5c05ull},
-                                           Size{1920, 1080, 0x9fde2dbfd25f75e5ull}));
+                         ::testing::Values(Size{640, 400, 0x13986f0d4bfbafddull},
+                                           Size{1920, 1080, 0x7ab11e4a1fdafb85ull}));
 
 } // namespace
 } // namespace velmora
