@@ -69,7 +69,8 @@ const std::vector<DisplayModeInfo>& FallbackDisplayModes() {
     static const std::vector<DisplayModeInfo> modes = [] {
         const int sizes[][2] = {{640, 400},  {640, 480},  {800, 600},   {1024, 768},
                                 {1280, 720}, {1280, 800}, {1280, 1024}, {1366, 768},
-                                {1440, 900}, {1600, 900}, {1680, 1050}, {1920, 1080}};
+                                {1440, 900}, {1600, 900}, {1680, 1050}, {1920, 1080},
+                                {2560, 1440}, {3840, 2160}};
         std::vector<DisplayModeInfo> list;
         for (const auto& size : sizes)
             list.push_back(

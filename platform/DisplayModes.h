@@ -29,7 +29,7 @@ struct GraphicModes {
 GraphicModes BuildGraphicModes(const std::vector<DisplayModeInfo>& modes);
 
 // The sizes offered when the video driver lists none (the offscreen driver):
-// 640x400 up to 1920x1080. Their mode numbers index this list.
+// 640x400 up to 3840x2160. Their mode numbers index this list.
 const std::vector<DisplayModeInfo>& FallbackDisplayModes();
 
 // The primary display's 32-bit modes, smallest first (the last entry is the

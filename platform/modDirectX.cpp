@@ -74,6 +74,14 @@ struct DirectXState {
     gl::VertexArray flatArray;
     gl::Buffer flatBuffer;
     gl::Texture whiteTexture;
+    // Present: one pass drawing the back buffer into the window, through the
+    // fade's three 256-entry tables while a fade runs.
+    gl::Program presentProgram;
+    GLint presentFading = -1;
+    GLint presentSize = -1;
+    gl::VertexArray presentArray;
+    gl::Texture fadeTable;
+    bool fading = false;
 
     Viewport viewport;
     Viewport viewPort3D;
@@ -159,6 +167,39 @@ void main() {
         oColour = texelFetch(uTexture, ivec2(gl_FragCoord.xy) + vOffset, 0);
     else
         oColour = vColour;
+}
+)";
+
+// A triangle over the whole window, no vertex data.
+const char* const PresentVertexShader = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// The window's row 0 is the bottom one, the back buffer's the top one. A
+// window of another size than the back buffer takes the nearest pixel.
+// Fading maps blue, green and red of every pixel through their tables
+// (texel v of the table holds the three levels for the value v).
+const char* const PresentFragmentShader = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform sampler2D uFadeTable;
+uniform int uFading;
+uniform ivec4 uSize; // back buffer width, height; window width, height
+out vec4 oColour;
+void main() {
+    ivec2 window = ivec2(gl_FragCoord.xy);
+    ivec2 source = ivec2(window.x * uSize.x / uSize.z,
+                         uSize.y - 1 - window.y * uSize.y / uSize.w);
+    vec4 c = texelFetch(uFrame, source, 0);
+    if (uFading != 0) {
+        ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
+        c.r = texelFetch(uFadeTable, ivec2(v.r, 0), 0).r;
+        c.g = texelFetch(uFadeTable, ivec2(v.g, 0), 0).g;
+        c.b = texelFetch(uFadeTable, ivec2(v.b, 0), 0).b;
+    }
+    oColour = vec4(c.rgb, 1.0);
 }
 )";
 
@@ -395,6 +436,23 @@ void MakePipelines() {
                           reinterpret_cast<const void*>(offsetof(Vertex2D, r)));
     glBindVertexArray(0);
 
+    dx.presentProgram = LinkProgram(PresentVertexShader, PresentFragmentShader);
+    if (!dx.presentProgram)
+        QuitWithMessage("Error creating d3dDevice!");
+    glUseProgram(dx.presentProgram.Get());
+    glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFrame"), 0);
+    glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable"), 1);
+    dx.presentFading = glGetUniformLocation(dx.presentProgram.Get(), "uFading");
+    dx.presentSize = glGetUniformLocation(dx.presentProgram.Get(), "uSize");
+    dx.presentArray = gl::MakeVertexArray();
+    dx.fadeTable = gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    dx.fading = false;
+
     dx.whiteTexture = gl::MakeTexture();
     glBindTexture(GL_TEXTURE_2D, dx.whiteTexture.Get());
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -587,6 +645,24 @@ std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
     return DeviceAccess::MakeSurface(name, width, height);
 }
 
+std::unique_ptr<ImageSurface> CopyBackBuffer() {
+    if (!dx.context)
+        return nullptr;
+    Flush();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, dx.width, dx.height);
+    BindBackBuffer();
+    return DeviceAccess::MakeSurface(name, dx.width, dx.height);
+}
+
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
                                                    std::span<const std::uint8_t> bgra) {
     const GLuint name = UploadBgraTexture(width, height, bgra);
@@ -633,6 +709,10 @@ void StopDirectX() {
         dx.flatArray.Reset();
         dx.flatBuffer.Reset();
         dx.whiteTexture.Reset();
+        dx.presentProgram.Reset();
+        dx.presentArray.Reset();
+        dx.fadeTable.Reset();
+        dx.fading = false;
         dx.backBuffer.Reset();
         dx.backColour.Reset();
         dx.backDepth.Reset();
@@ -837,6 +917,24 @@ void ReadWindowPixels(int width, int height) {
 }
 } // namespace
 
+void SetPresentFade(const FadeTables& tables) {
+    if (!dx.context)
+        return;
+    std::array<std::uint8_t, 256 * 4> texels{};
+    for (int v = 0; v < 256; ++v) {
+        texels[v * 4] = tables[2][v];     // red
+        texels[v * 4 + 1] = tables[1][v]; // green
+        texels[v * 4 + 2] = tables[0][v]; // blue
+        texels[v * 4 + 3] = 255;
+    }
+    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    dx.fading = true;
+}
+
+void ClearPresentFade() { dx.fading = false; }
+
 void KeepPresentedFrames(bool keep) {
     dx.keepPresented = keep;
     if (!keep)
@@ -852,11 +950,21 @@ void Present() {
     int drawableW = dx.width;
     int drawableH = dx.height;
     SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The back buffer keeps its top row first; the window wants it last.
-    glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(dx.presentProgram.Get());
+    glUniform1i(dx.presentFading, dx.fading ? 1 : 0);
+    glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
+    glBindVertexArray(dx.presentArray.Get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
     if (dx.keepPresented)
         ReadWindowPixels(drawableW, drawableH);
     SDL_GL_SwapWindow(dx.window.get());
@@ -864,6 +972,30 @@ void Present() {
     ++dx.stats.presents;
     if (dx.presentObserver)
         dx.presentObserver();
+}
+
+void PresentClearedWindow(std::uint32_t colour) {
+    if (!dx.context)
+        return;
+    Flush();
+    int drawableW = dx.width;
+    int drawableH = dx.height;
+    SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(dx.window.get());
+    BindBackBuffer();
+}
+
+void FinishDrawing() {
+    if (dx.context) {
+        Flush();
+        glFinish();
+    }
 }
 
 void SetScreenshotFolder(const std::string& folder) {

@@ -225,6 +225,15 @@ void SetScreenshotFolder(const std::string& folder);
 bool SaveScreenshot();
 // Runs after every Present (the --screenshot option watches it).
 void SetPresentObserver(std::function<void()> observer);
+// Fades are applied when the frame is presented, leaving the back buffer
+// as it is: tables[0], [1] and [2] map blue, green and red (the pixel's
+// bytes 0, 1 and 2) of every pixel shown until ClearPresentFade.
+using FadeTables = std::array<std::array<std::uint8_t, 256>, 3>;
+void SetPresentFade(const FadeTables& tables);
+void ClearPresentFade();
+// Copies the whole back buffer into a surface of its size (a screen saved
+// on the device, put back with CopyRects).
+std::unique_ptr<ImageSurface> CopyBackBuffer();
 // With keeping on, every Present also reads back what the window is shown
 // (four bytes a pixel, top row first), for tests that compare frames; off,
 // the copy is dropped.
@@ -234,6 +243,12 @@ const std::vector<std::uint8_t>& PresentedFrame();
 // Window state.
 bool GameWindowHasFocus();
 void MinimiseGameWindow();
+
+// The cheapest frame, the benchmarks' reference: clears the window's own
+// framebuffer (not the back buffer) and swaps.
+void PresentClearedWindow(std::uint32_t colour);
+// Waits until the device has drawn everything asked of it (benchmarks).
+void FinishDrawing();
 
 // Counters for tests and benchmarks.
 struct DeviceStats {

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
           libgtest-dev googletest libbenchmark-dev
-          libgl1-mesa-dri libegl-mesa0 libegl1)
+          libgl1-mesa-dri libegl-mesa0 libegl1 time)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -22,11 +22,11 @@ TEST(GraphicModes, DriverWithoutModesOffersTheFixedSizes) {
     ASSERT_EQ(list.names.size(), list.numbers.size());
     ASSERT_FALSE(list.names.empty());
     EXPECT_EQ(list.names.front(), "640x400");
-    EXPECT_EQ(list.names.back(), "1920x1080");
+    EXPECT_EQ(list.names.back(), "3840x2160");
     DisplayModeInfo mode;
     ASSERT_TRUE(LookupGraphicMode(list.numbers.back(), mode));
-    EXPECT_EQ(mode.width, 1920);
-    EXPECT_EQ(mode.height, 1080);
+    EXPECT_EQ(mode.width, 3840);
+    EXPECT_EQ(mode.height, 2160);
     EXPECT_FALSE(LookupGraphicMode(-1, mode));
 }
 
