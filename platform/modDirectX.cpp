@@ -21,9 +21,10 @@ namespace velmora {
 // Gives the device's own code access to the GL names behind the handles.
 struct DeviceAccess {
     static GLuint Name(const ImageSurface& s) { return s.name_; }
+    static GLuint Map(const ImageSurface& s) { return s.map_; }
     static GLuint Name(const DeviceTexture& t) { return t.name_; }
-    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h) {
-        return std::unique_ptr<ImageSurface>(new ImageSurface(name, w, h));
+    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h, GLuint map = 0) {
+        return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h));
     }
     static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h) {
         return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h));
@@ -69,6 +70,7 @@ struct DirectXState {
     gl::Program flatProgram;
     GLint flatScreen = -1;
     GLint flatCopy = -1;
+    GLint flatScaled = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -103,6 +105,7 @@ struct DirectXState {
 
     BatchKind batch = BatchKind::None;
     GLuint batchTexture = 0;
+    GLuint batchMap = 0;
     std::vector<WorldVertex> worldBatch;
     std::vector<Vertex2D> flatBatch;
 
@@ -155,18 +158,26 @@ void main() {
 }
 )";
 
-// Copies fetch texels by integer position, so pictures land pixel for pixel.
+// Copies fetch texels by integer position, so pictures land pixel for pixel;
+// a scaled surface looks its source column and row up in its map (row 0
+// the columns, row 1 the rows).
 const char* const FlatFragmentShader = R"(#version 330 core
 flat in ivec2 vOffset;
 flat in vec4 vColour;
 uniform sampler2D uTexture;
+uniform isampler2D uMap;
 uniform int uCopy;
+uniform int uScaled;
 out vec4 oColour;
 void main() {
-    if (uCopy != 0)
-        oColour = texelFetch(uTexture, ivec2(gl_FragCoord.xy) + vOffset, 0);
-    else
+    if (uCopy == 0) {
         oColour = vColour;
+        return;
+    }
+    ivec2 p = ivec2(gl_FragCoord.xy) + vOffset;
+    if (uScaled != 0)
+        p = ivec2(texelFetch(uMap, ivec2(p.x, 0), 0).r, texelFetch(uMap, ivec2(p.y, 1), 0).r);
+    oColour = texelFetch(uTexture, p, 0);
 }
 )";
 
@@ -319,6 +330,9 @@ void Flush() {
         glUseProgram(dx.flatProgram.Get());
         glUniform2f(dx.flatScreen, static_cast<float>(dx.width), static_cast<float>(dx.height));
         glUniform1i(dx.flatCopy, dx.batch == BatchKind::Copy ? 1 : 0);
+        glUniform1i(dx.flatScaled, dx.batch == BatchKind::Copy && dx.batchMap != 0 ? 1 : 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -336,13 +350,15 @@ void Flush() {
     }
     dx.batch = BatchKind::None;
     dx.batchTexture = 0;
+    dx.batchMap = 0;
 }
 
-void Begin(BatchKind kind, GLuint texture) {
-    if (dx.batch != kind || dx.batchTexture != texture)
+void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
+    if (dx.batch != kind || dx.batchTexture != texture || dx.batchMap != map)
         Flush();
     dx.batch = kind;
     dx.batchTexture = texture;
+    dx.batchMap = map;
 }
 
 void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offsetY,
@@ -409,8 +425,10 @@ void MakePipelines() {
     glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
     dx.flatScreen = glGetUniformLocation(dx.flatProgram.Get(), "uScreen");
     dx.flatCopy = glGetUniformLocation(dx.flatProgram.Get(), "uCopy");
+    dx.flatScaled = glGetUniformLocation(dx.flatProgram.Get(), "uScaled");
     glUseProgram(dx.flatProgram.Get());
     glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uMap"), 1);
 
     dx.quadArray = gl::MakeVertexArray();
     dx.quadBuffer = gl::MakeBuffer();
@@ -547,6 +565,8 @@ ImageSurface::~ImageSurface() {
         if (dx.batchTexture == name_)
             Flush();
         glDeleteTextures(1, &name_);
+        if (map_ != 0)
+            glDeleteTextures(1, &map_);
     }
 }
 
@@ -643,6 +663,35 @@ std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
         return nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return DeviceAccess::MakeSurface(name, width, height);
+}
+
+std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sourceHeight,
+                                                       std::span<const std::uint8_t> bgra,
+                                                       std::span<const int> columns,
+                                                       std::span<const int> rows) {
+    const int width = static_cast<int>(columns.size());
+    const int height = static_cast<int>(rows.size());
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const GLuint name = UploadBgraTexture(sourceWidth, sourceHeight, bgra);
+    if (name == 0)
+        return nullptr;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const int mapWidth = std::max(width, height);
+    std::vector<std::int32_t> map(static_cast<std::size_t>(mapWidth) * 2, 0);
+    for (int j = 0; j < width; ++j)
+        map[j] = std::clamp(columns[j], 0, sourceWidth - 1);
+    for (int i = 0; i < height; ++i)
+        map[mapWidth + i] = std::clamp(rows[i], 0, sourceHeight - 1);
+    GLuint mapName = 0;
+    glGenTextures(1, &mapName);
+    glBindTexture(GL_TEXTURE_2D, mapName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32I, mapWidth, 2, 0, GL_RED_INTEGER, GL_INT, map.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return DeviceAccess::MakeSurface(name, width, height, mapName);
 }
 
 std::unique_ptr<ImageSurface> CopyBackBuffer() {
@@ -1069,7 +1118,7 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     bottom = std::min(bottom, top + (dx.height - dstY));
     if (right <= left || bottom <= top)
         return;
-    Begin(BatchKind::Copy, DeviceAccess::Name(source));
+    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
     AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
                 0);
 }
@@ -1143,14 +1192,13 @@ std::uint32_t BackBufferPixel(int x, int y) {
 bool SaveBackBufferPng(const std::string& path) {
     if (!dx.context)
         return false;
-    std::vector<std::uint8_t> bgra;
-    ReadBackBuffer(bgra);
+    // Read straight as the PNG's rows: no four-byte copy of the screen.
+    Flush();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dx.width) * dx.height * 3);
-    for (std::size_t i = 0, n = static_cast<std::size_t>(dx.width) * dx.height; i < n; ++i) {
-        rgb[i * 3] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4];
-    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dx.width, dx.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Written beside the target and renamed, so a failed write leaves no
     // half-written picture under the real name.
     const std::string temporary = path + ".part";

@@ -88,6 +88,9 @@ struct DeviceSettings {
 };
 
 // An off-screen picture in the back buffer's format, copied with CopyRects.
+// A scaled surface keeps only its source image and which source column and
+// row each of its own columns and rows shows, so a screen-sized picture
+// costs no screen-sized buffer.
 class ImageSurface {
 public:
     ~ImageSurface();
@@ -98,8 +101,10 @@ public:
 
 private:
     friend struct DeviceAccess;
-    ImageSurface(unsigned name, int width, int height) : name_(name), width_(width), height_(height) {}
+    ImageSurface(unsigned name, unsigned map, int width, int height)
+        : name_(name), map_(map), width_(width), height_(height) {}
     unsigned name_;
+    unsigned map_; // 0: unscaled
     int width_;
     int height_;
 };
@@ -126,6 +131,13 @@ private:
 // green, red, x), top row first. Needs a started device.
 std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
                                             std::span<const std::uint8_t> bgra);
+// Creates a width x height surface showing sourceWidth x sourceHeight pixels
+// (four bytes each as above): its column j shows source column columns[j],
+// its row i source row rows[i].
+std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sourceHeight,
+                                                       std::span<const std::uint8_t> bgra,
+                                                       std::span<const int> columns,
+                                                       std::span<const int> rows);
 // Creates a texture from w x h pixels of four bytes (blue, green, red,
 // alpha), top row first, and builds every mip level below it.
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
