@@ -170,6 +170,27 @@ BENCHMARK_REGISTER_F(ScreenBench, TitleFrameOverClearAndPresent)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Presenting an unchanged back buffer: what the present pass costs above the
+// reference.
+BENCHMARK_DEFINE_F(ScreenBench, PresentOverClearAndPresent)(benchmark::State& state) {
+    DrawTitleFrame();
+    BenchClock::duration presents{};
+    BenchClock::duration clears{};
+    for (auto _ : state) {
+        const auto t0 = BenchClock::now();
+        Present();
+        FinishDrawing();
+        presents += BenchClock::now() - t0;
+        clears += TimeClearAndPresent();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    ReportPair(state, presents, n, clears, n);
+}
+BENCHMARK_REGISTER_F(ScreenBench, PresentOverClearAndPresent)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A fade out and a fade in of the title screen, the clock moving 43 ms a
 // frame (ten frames each way and the last one), against as many reference
 // frames; the time per shown frame is compared. Redrawing the screen

@@ -76,10 +76,9 @@ struct DirectXState {
     gl::VertexArray flatArray;
     gl::Buffer flatBuffer;
     gl::Texture whiteTexture;
-    // Present: one pass drawing the back buffer into the window, through the
-    // fade's three 256-entry tables while a fade runs.
+    // Present: one pass drawing the back buffer into the window, a copy or,
+    // while a fade runs, through the fade's three 256-entry tables.
     gl::Program presentProgram;
-    GLint presentFading = -1;
     GLint presentSize = -1;
     gl::VertexArray presentArray;
     gl::Texture fadeTable;
@@ -191,12 +190,11 @@ void main() {
 
 // The window's row 0 is the bottom one, the back buffer's the top one. A
 // window of another size than the back buffer takes the nearest pixel.
-// Fading maps blue, green and red of every pixel through their tables
-// (texel v of the table holds the three levels for the value v).
+// Blue, green and red of every pixel go through the fade's tables (texel v
+// of the table holds the three levels for the value v).
 const char* const PresentFragmentShader = R"(#version 330 core
 uniform sampler2D uFrame;
 uniform sampler2D uFadeTable;
-uniform int uFading;
 uniform ivec4 uSize; // back buffer width, height; window width, height
 out vec4 oColour;
 void main() {
@@ -204,13 +202,10 @@ void main() {
     ivec2 source = ivec2(window.x * uSize.x / uSize.z,
                          uSize.y - 1 - window.y * uSize.y / uSize.w);
     vec4 c = texelFetch(uFrame, source, 0);
-    if (uFading != 0) {
-        ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
-        c.r = texelFetch(uFadeTable, ivec2(v.r, 0), 0).r;
-        c.g = texelFetch(uFadeTable, ivec2(v.g, 0), 0).g;
-        c.b = texelFetch(uFadeTable, ivec2(v.b, 0), 0).b;
-    }
-    oColour = vec4(c.rgb, 1.0);
+    ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
+    oColour = vec4(texelFetch(uFadeTable, ivec2(v.r, 0), 0).r,
+                   texelFetch(uFadeTable, ivec2(v.g, 0), 0).g,
+                   texelFetch(uFadeTable, ivec2(v.b, 0), 0).b, 1.0);
 }
 )";
 
@@ -460,7 +455,6 @@ void MakePipelines() {
     glUseProgram(dx.presentProgram.Get());
     glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFrame"), 0);
     glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable"), 1);
-    dx.presentFading = glGetUniformLocation(dx.presentProgram.Get(), "uFading");
     dx.presentSize = glGetUniformLocation(dx.presentProgram.Get(), "uSize");
     dx.presentArray = gl::MakeVertexArray();
     dx.fadeTable = gl::MakeTexture();
@@ -984,6 +978,27 @@ void SetPresentFade(const FadeTables& tables) {
 
 void ClearPresentFade() { dx.fading = false; }
 
+namespace {
+// The one pass of a fade's frame: the back buffer into the window through
+// the fade's tables.
+void PresentFaded(int drawableW, int drawableH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(dx.presentProgram.Get());
+    glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
+    glBindVertexArray(dx.presentArray.Get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+} // namespace
+
 void KeepPresentedFrames(bool keep) {
     dx.keepPresented = keep;
     if (!keep)
@@ -999,21 +1014,15 @@ void Present() {
     int drawableW = dx.width;
     int drawableH = dx.height;
     SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawableW, drawableH);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glUseProgram(dx.presentProgram.Get());
-    glUniform1i(dx.presentFading, dx.fading ? 1 : 0);
-    glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
-    glBindVertexArray(dx.presentArray.Get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    if (!dx.fading) {
+        // The back buffer keeps its top row first; the window wants it last.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        PresentFaded(drawableW, drawableH);
+    }
     if (dx.keepPresented)
         ReadWindowPixels(drawableW, drawableH);
     SDL_GL_SwapWindow(dx.window.get());
