@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {
@@ -60,6 +61,11 @@ struct DirectXState {
 
     int width = 0;
     int height = 0;
+    // A window surface that keeps its pixels between frames (the headless
+    // driver's single off-screen buffer) is itself the back buffer: frames
+    // are drawn straight into it and presenting costs no pass. Otherwise the
+    // back buffer is a framebuffer object, copied into the window by Present.
+    bool direct = false;
     gl::Framebuffer backBuffer;
     gl::Texture backColour;
     gl::Renderbuffer backDepth;
@@ -80,9 +86,14 @@ struct DirectXState {
     // while a fade runs, through the fade's three 256-entry tables.
     gl::Program presentProgram;
     GLint presentSize = -1;
+    GLint presentFlip = -1;
     gl::VertexArray presentArray;
     gl::Texture fadeTable;
     bool fading = false;
+    // The back buffer while a fade runs on a direct window, which shows the
+    // faded frames.
+    gl::Texture fadeFrame;
+    gl::Framebuffer fadeFrameBuffer;
 
     Viewport viewport;
     Viewport viewPort3D;
@@ -196,11 +207,13 @@ const char* const PresentFragmentShader = R"(#version 330 core
 uniform sampler2D uFrame;
 uniform sampler2D uFadeTable;
 uniform ivec4 uSize; // back buffer width, height; window width, height
+uniform int uFlip;
 out vec4 oColour;
 void main() {
     ivec2 window = ivec2(gl_FragCoord.xy);
-    ivec2 source = ivec2(window.x * uSize.x / uSize.z,
-                         uSize.y - 1 - window.y * uSize.y / uSize.w);
+    ivec2 source = ivec2(window.x * uSize.x / uSize.z, window.y * uSize.y / uSize.w);
+    if (uFlip != 0)
+        source.y = uSize.y - 1 - source.y;
     vec4 c = texelFetch(uFrame, source, 0);
     ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
     oColour = vec4(texelFetch(uFadeTable, ivec2(v.r, 0), 0).r,
@@ -275,7 +288,15 @@ Matrix4 ScreenToClip() {
 
 void ApplyGlViewport(const Viewport& v) { glViewport(v.X, v.Y, v.Width, v.Height); }
 
-void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, dx.backBuffer.Get()); }
+GLuint BackBufferName() { return dx.direct ? 0 : dx.backBuffer.Get(); }
+
+void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, BackBufferName()); }
+
+// Where the back buffer's pixels are read from: during a fade on a direct
+// window, the frame kept aside.
+GLuint ReadBackBufferName() {
+    return dx.direct && dx.fadeFrameBuffer ? dx.fadeFrameBuffer.Get() : BackBufferName();
+}
 
 GLuint TextureName(int index) {
     if (index >= 0 && index < static_cast<int>(dx.textures.size()) && dx.textures[index])
@@ -409,6 +430,41 @@ bool MakeBackBuffer() {
     return false;
 }
 
+// The window keeps its pixels across a swap when a cleared colour survives
+// one; only then, and with a depth buffer of its own, can it be the back
+// buffer.
+// VELMORA_BACK_BUFFER=framebuffer keeps the framebuffer object anyway (the
+// tests compare the two ways).
+bool WindowKeepsItsPixels() {
+    if (const char* mode = std::getenv("VELMORA_BACK_BUFFER");
+        mode != nullptr && std::strcmp(mode, "framebuffer") == 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0)
+        return false;
+    int drawableW = 0;
+    int drawableH = 0;
+    SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
+    if (drawableW != dx.width || drawableH != dx.height)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    if (glGetError() != GL_NO_ERROR || depthBits < 24)
+        return false;
+    glViewport(0, 0, dx.width, dx.height);
+    glClearColor(10.0f / 255.0f, 20.0f / 255.0f, 30.0f / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(dx.window.get());
+    std::uint8_t p[4] = {};
+    glReadPixels(dx.width / 2, dx.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    if (p[0] != 10 || p[1] != 20 || p[2] != 30)
+        return false;
+    WriteDebugLog(depthBits >= 32 ? "D3DFMT_D32, D3DFMT_X8R8G8B8" : "D3DFMT_D24X8, D3DFMT_X8R8G8B8");
+    return true;
+}
+
 void MakePipelines() {
     dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
     dx.flatProgram = LinkProgram(FlatVertexShader, FlatFragmentShader);
@@ -456,6 +512,7 @@ void MakePipelines() {
     glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFrame"), 0);
     glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable"), 1);
     dx.presentSize = glGetUniformLocation(dx.presentProgram.Get(), "uSize");
+    dx.presentFlip = glGetUniformLocation(dx.presentProgram.Get(), "uFlip");
     dx.presentArray = gl::MakeVertexArray();
     dx.fadeTable = gl::MakeTexture();
     glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
@@ -509,9 +566,12 @@ void StartGraphics(const DeviceSettings& settings) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // A window that may serve as the back buffer (the headless driver's)
+    // gets a depth buffer; another needs none, the back buffer has its own.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The window itself needs no depth: the back buffer has its own.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (settings.hidden)
         flags |= SDL_WINDOW_HIDDEN;
@@ -543,7 +603,8 @@ void StartGraphics(const DeviceSettings& settings) {
     SDL_GL_SetSwapInterval(1);
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!MakeBackBuffer())
+    dx.direct = WindowKeepsItsPixels();
+    if (!dx.direct && !MakeBackBuffer())
         QuitWithMessage("Unable to establish a back buffer depth for the graphics adapter.");
     MakePipelines();
     InitRenderStates();
@@ -700,7 +761,7 @@ std::unique_ptr<ImageSurface> CopyBackBuffer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, dx.width, dx.height);
     BindBackBuffer();
     return DeviceAccess::MakeSurface(name, dx.width, dx.height);
@@ -755,6 +816,8 @@ void StopDirectX() {
         dx.presentProgram.Reset();
         dx.presentArray.Reset();
         dx.fadeTable.Reset();
+        dx.fadeFrameBuffer.Reset();
+        dx.fadeFrame.Reset();
         dx.fading = false;
         dx.backBuffer.Reset();
         dx.backColour.Reset();
@@ -762,6 +825,7 @@ void StopDirectX() {
     }
     dx.keepPresented = false;
     std::vector<std::uint8_t>().swap(dx.presented);
+    dx.direct = false;
     dx.context.reset();
     dx.window.reset();
     if (dx.videoStarted) {
@@ -953,6 +1017,10 @@ void ReadWindowPixels(int width, int height) {
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (dx.direct) {
+        dx.presented = std::move(bottomUp); // drawn in the back buffer's row order
+        return;
+    }
     dx.presented.resize(bottomUp.size());
     for (int y = 0; y < height; ++y)
         std::memcpy(dx.presented.data() + row * static_cast<std::size_t>(y),
@@ -970,13 +1038,45 @@ void SetPresentFade(const FadeTables& tables) {
         texels[v * 4 + 2] = tables[0][v]; // blue
         texels[v * 4 + 3] = 255;
     }
+    Flush();
+    if (dx.direct && !dx.fadeFrameBuffer) {
+        // The window is about to show faded frames: its pixels, the back
+        // buffer, are kept aside on the device until the fade ends.
+        dx.fadeFrame = gl::MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, dx.fadeFrame.Get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, dx.width, dx.height);
+        dx.fadeFrameBuffer = gl::MakeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               dx.fadeFrame.Get(), 0);
+        BindBackBuffer();
+    }
     glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     dx.fading = true;
 }
 
-void ClearPresentFade() { dx.fading = false; }
+void ClearPresentFade() {
+    if (dx.context && dx.fadeFrameBuffer) {
+        // The kept pixels back into the window.
+        Flush();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, dx.width, dx.height, 0, 0, dx.width, dx.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        dx.fadeFrameBuffer.Reset();
+        dx.fadeFrame.Reset();
+        BindBackBuffer();
+    }
+    dx.fading = false;
+}
 
 namespace {
 // The one pass of a fade's frame: the back buffer into the window through
@@ -988,10 +1088,12 @@ void PresentFaded(int drawableW, int drawableH) {
     glDepthMask(GL_FALSE);
     glUseProgram(dx.presentProgram.Get());
     glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
+    // A direct window keeps the back buffer's row order.
+    glUniform1i(dx.presentFlip, dx.direct ? 0 : 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
+    glBindTexture(GL_TEXTURE_2D, dx.direct ? dx.fadeFrame.Get() : dx.backColour.Get());
     glBindVertexArray(dx.presentArray.Get());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -1014,14 +1116,14 @@ void Present() {
     int drawableW = dx.width;
     int drawableH = dx.height;
     SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
-    if (!dx.fading) {
+    if (dx.fading) {
+        PresentFaded(drawableW, drawableH);
+    } else if (!dx.direct) {
         // The back buffer keeps its top row first; the window wants it last.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else {
-        PresentFaded(drawableW, drawableH);
     }
     if (dx.keepPresented)
         ReadWindowPixels(drawableW, drawableH);
@@ -1171,7 +1273,7 @@ void ReadBackBuffer(std::vector<std::uint8_t>& bgra) {
     if (!dx.context)
         return;
     Flush();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
 }
@@ -1181,6 +1283,15 @@ void WriteBackBuffer(std::span<const std::uint8_t> bgra) {
         bgra.size() < static_cast<std::size_t>(dx.width) * static_cast<std::size_t>(dx.height) * 4)
         return;
     Flush();
+    if (dx.direct) {
+        // Into the window through a copy of its own.
+        const std::unique_ptr<ImageSurface> pixels = CreateImageSurface(dx.width, dx.height, bgra);
+        if (pixels) {
+            CopyRects(*pixels, {0, 0, dx.width, dx.height}, 0, 0);
+            Flush();
+        }
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -1192,7 +1303,7 @@ std::uint32_t BackBufferPixel(int x, int y) {
         return 0;
     Flush();
     std::uint8_t p[4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
     glReadPixels(x, y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, p);
     return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
            p[0];
@@ -1204,7 +1315,7 @@ bool SaveBackBufferPng(const std::string& path) {
     // Read straight as the PNG's rows: no four-byte copy of the screen.
     Flush();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dx.width) * dx.height * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, dx.width, dx.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

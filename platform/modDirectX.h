@@ -1,6 +1,9 @@
 // The graphics device: one game window with an OpenGL 3.3 core context,
-// a persistent back buffer (an off-screen framebuffer that is blitted to the
-// window on Present), the fixed render states of the 3D view, its viewports,
+// a persistent back buffer (the window itself where its surface keeps its
+// pixels between frames, as the headless driver's does; otherwise an
+// off-screen framebuffer copied into the window by Present in one pass),
+// fades applied as the frame is presented, the fixed render states of the
+// 3D view, its viewports,
 // the four-vertex quads it is drawn from, and the 2D copies that screens are
 // composed of. No SDL or OpenGL type appears here, so render/ and the game
 // code can include it freely.

@@ -9,6 +9,8 @@
 #include "tests/support/EngineHarness.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 namespace velmora {
 namespace {
@@ -43,15 +45,25 @@ struct Size {
     std::uint64_t hash;
 };
 
-class FrameChecksumTest : public ::testing::TestWithParam<Size> {
+// The headless window is the back buffer itself; the framebuffer object
+// that other windows use must draw the same frames.
+enum class BackBuffer { Window, Framebuffer };
+
+class FrameChecksumTest : public ::testing::TestWithParam<std::tuple<Size, BackBuffer>> {
 protected:
     void SetUp() override {
         VELMORA_REQUIRE_GAMEDATA(found, "wolf3d-shareware-1.4");
         VELMORA_REQUIRE_SCRIPT(foundScript, "WL1.zpk");
         folder = found;
         script = foundScript;
+        if (std::get<1>(GetParam()) == BackBuffer::Framebuffer)
+            ::setenv("VELMORA_BACK_BUFFER", "framebuffer", 1);
     }
-    void TearDown() override { KeepPresentedFrames(false); }
+    void TearDown() override {
+        KeepPresentedFrames(false);
+        ::unsetenv("VELMORA_BACK_BUFFER");
+    }
+    static Size Param() { return std::get<0>(GetParam()); }
     std::string folder;
     std::string script;
 };
@@ -61,7 +73,7 @@ protected:
 class TitleScreen : public FrameChecksumTest {};
 
 TEST_P(TitleScreen, IsTheSamePicture) {
-    const Size size = GetParam();
+    const Size size = Param();
     test::HarnessOptions options;
     options.width = size.width;
     options.height = size.height;
@@ -81,14 +93,16 @@ TEST_P(TitleScreen, IsTheSamePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TitleScreen,
-                         ::testing::Values(Size{640, 400, 0x9506e71fdd627555ull},
-                                           Size{1920, 1080, 0xa6c5b414563ef62dull}));
+                         ::testing::Combine(::testing::Values(Size{640, 400, 0x9506e71fdd627555ull},
+                                                              Size{1920, 1080, 0xa6c5b414563ef62dull}),
+                                            ::testing::Values(BackBuffer::Window,
+                                                              BackBuffer::Framebuffer)));
 
 // The fade-in of the first map: the frame shown halfway through it.
 class FadeIn : public FrameChecksumTest {};
 
 TEST_P(FadeIn, ShowsTheSameMiddleStep) {
-    const Size size = GetParam();
+    const Size size = Param();
     test::HarnessOptions options;
     options.width = size.width;
     options.height = size.height;
@@ -109,14 +123,17 @@ TEST_P(FadeIn, ShowsTheSameMiddleStep) {
     EXPECT_NE(steps[15], steps[16]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FadeIn, ::testing::Values(Size{640, 400, 0xddd826acb9ee5855ull}));
+INSTANTIATE_TEST_SUITE_P(Sizes, FadeIn,
+                         ::testing::Combine(::testing::Values(Size{640, 400, 0xddd826acb9ee5855ull}),
+                                            ::testing::Values(BackBuffer::Window,
+                                                              BackBuffer::Framebuffer)));
 
 // The first frames of the first map once faded in: the 3D view, the weapon,
 // the status bar and the frame-rate line.
 class FirstMapView : public FrameChecksumTest {};
 
 TEST_P(FirstMapView, IsTheSamePicture) {
-    const Size size = GetParam();
+    const Size size = Param();
     test::HarnessOptions options;
     options.width = size.width;
     options.height = size.height;
@@ -131,8 +148,10 @@ TEST_P(FirstMapView, IsTheSamePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FirstMapView,
-                         ::testing::Values(Size{640, 400, 0x13986f0d4bfbafddull},
-                                           Size{1920, 1080, 0x7ab11e4a1fdafb85ull}));
+                         ::testing::Combine(::testing::Values(Size{640, 400, 0x13986f0d4bfbafddull},
+                                                              Size{1920, 1080, 0x7ab11e4a1fdafb85ull}),
+                                            ::testing::Values(BackBuffer::Window,
+                                                              BackBuffer::Framebuffer)));
 
 } // namespace
 } // namespace velmora
