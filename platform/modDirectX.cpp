@@ -83,12 +83,14 @@ struct DirectXState {
     gl::Buffer flatBuffer;
     gl::Texture whiteTexture;
     // Present: one pass drawing the back buffer into the window, a copy or,
-    // while a fade runs, through the fade's three 256-entry tables.
+    // while a fade runs, through the fade's three 256-entry tables (kept as
+    // one uniform array of levels, red, green, blue).
     gl::Program presentProgram;
     GLint presentSize = -1;
     GLint presentFlip = -1;
+    GLint presentTable = -1;
+    std::array<float, 256 * 4> fadeLevels{};
     gl::VertexArray presentArray;
-    gl::Texture fadeTable;
     bool fading = false;
     // The back buffer while a fade runs on a direct window, which shows the
     // faded frames.
@@ -201,11 +203,11 @@ void main() {
 
 // The window's row 0 is the bottom one, the back buffer's the top one. A
 // window of another size than the back buffer takes the nearest pixel.
-// Blue, green and red of every pixel go through the fade's tables (texel v
-// of the table holds the three levels for the value v).
+// Blue, green and red of every pixel go through the fade's tables (entry v
+// holds the three levels for the value v).
 const char* const PresentFragmentShader = R"(#version 330 core
 uniform sampler2D uFrame;
-uniform sampler2D uFadeTable;
+uniform vec4 uFadeTable[256];
 uniform ivec4 uSize; // back buffer width, height; window width, height
 uniform int uFlip;
 out vec4 oColour;
@@ -216,9 +218,7 @@ void main() {
         source.y = uSize.y - 1 - source.y;
     vec4 c = texelFetch(uFrame, source, 0);
     ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
-    oColour = vec4(texelFetch(uFadeTable, ivec2(v.r, 0), 0).r,
-                   texelFetch(uFadeTable, ivec2(v.g, 0), 0).g,
-                   texelFetch(uFadeTable, ivec2(v.b, 0), 0).b, 1.0);
+    oColour = vec4(uFadeTable[v.r].r, uFadeTable[v.g].g, uFadeTable[v.b].b, 1.0);
 }
 )";
 
@@ -510,16 +510,10 @@ void MakePipelines() {
         QuitWithMessage("Error creating d3dDevice!");
     glUseProgram(dx.presentProgram.Get());
     glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFrame"), 0);
-    glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable"), 1);
+    dx.presentTable = glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable");
     dx.presentSize = glGetUniformLocation(dx.presentProgram.Get(), "uSize");
     dx.presentFlip = glGetUniformLocation(dx.presentProgram.Get(), "uFlip");
     dx.presentArray = gl::MakeVertexArray();
-    dx.fadeTable = gl::MakeTexture();
-    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     dx.fading = false;
 
     dx.whiteTexture = gl::MakeTexture();
@@ -815,7 +809,6 @@ void StopDirectX() {
         dx.whiteTexture.Reset();
         dx.presentProgram.Reset();
         dx.presentArray.Reset();
-        dx.fadeTable.Reset();
         dx.fadeFrameBuffer.Reset();
         dx.fadeFrame.Reset();
         dx.fading = false;
@@ -1031,12 +1024,11 @@ void ReadWindowPixels(int width, int height) {
 void SetPresentFade(const FadeTables& tables) {
     if (!dx.context)
         return;
-    std::array<std::uint8_t, 256 * 4> texels{};
     for (int v = 0; v < 256; ++v) {
-        texels[v * 4] = tables[2][v];     // red
-        texels[v * 4 + 1] = tables[1][v]; // green
-        texels[v * 4 + 2] = tables[0][v]; // blue
-        texels[v * 4 + 3] = 255;
+        dx.fadeLevels[v * 4] = static_cast<float>(tables[2][v]) / 255.0f;     // red
+        dx.fadeLevels[v * 4 + 1] = static_cast<float>(tables[1][v]) / 255.0f; // green
+        dx.fadeLevels[v * 4 + 2] = static_cast<float>(tables[0][v]) / 255.0f; // blue
+        dx.fadeLevels[v * 4 + 3] = 1.0f;
     }
     Flush();
     if (dx.direct && !dx.fadeFrameBuffer) {
@@ -1057,9 +1049,6 @@ void SetPresentFade(const FadeTables& tables) {
                                dx.fadeFrame.Get(), 0);
         BindBackBuffer();
     }
-    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     dx.fading = true;
 }
 
@@ -1090,8 +1079,7 @@ void PresentFaded(int drawableW, int drawableH) {
     glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
     // A direct window keeps the back buffer's row order.
     glUniform1i(dx.presentFlip, dx.direct ? 0 : 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, dx.fadeTable.Get());
+    glUniform4fv(dx.presentTable, 256, dx.fadeLevels.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, dx.direct ? dx.fadeFrame.Get() : dx.backColour.Get());
     glBindVertexArray(dx.presentArray.Get());
