@@ -124,6 +124,10 @@ struct DirectXState {
     DeviceStats stats;
     std::string screenshotFolder = ".";
     std::function<void()> presentObserver;
+    // Set at each Present: the next one waits for it, so that at most one
+    // frame is queued (a software renderer would otherwise let frames, and
+    // the memory they hold, pile up while the game runs ahead).
+    GLsync frameFence = nullptr;
     bool keepPresented = false;
     std::vector<std::uint8_t> presented;
 };
@@ -812,6 +816,9 @@ void StopDirectX() {
         dx.fadeFrameBuffer.Reset();
         dx.fadeFrame.Reset();
         dx.fading = false;
+        if (dx.frameFence != nullptr)
+            glDeleteSync(dx.frameFence);
+        dx.frameFence = nullptr;
         dx.backBuffer.Reset();
         dx.backColour.Reset();
         dx.backDepth.Reset();
@@ -1002,6 +1009,14 @@ void BeginScene() {}
 void EndScene() { Flush(); }
 
 namespace {
+void WaitForFrameFence() {
+    if (dx.frameFence == nullptr)
+        return;
+    glClientWaitSync(dx.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+    glDeleteSync(dx.frameFence);
+    dx.frameFence = nullptr;
+}
+
 // The window's pixels before the swap, turned top row first.
 void ReadWindowPixels(int width, int height) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
@@ -1115,7 +1130,9 @@ void Present() {
     }
     if (dx.keepPresented)
         ReadWindowPixels(drawableW, drawableH);
+    WaitForFrameFence();
     SDL_GL_SwapWindow(dx.window.get());
+    dx.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     BindBackBuffer();
     ++dx.stats.presents;
     if (dx.presentObserver)
