@@ -1075,6 +1075,8 @@ void ClearPresentFade() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, dx.width, dx.height, 0, 0, dx.width, dx.height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // Done with it before it goes, so that its memory goes at once.
+        glFinish();
         dx.fadeFrameBuffer.Reset();
         dx.fadeFrame.Reset();
         BindBackBuffer();
