@@ -260,7 +260,8 @@ bool GameWindowHasFocus();
 void MinimiseGameWindow();
 
 // The cheapest frame, the benchmarks' reference: clears the window's own
-// framebuffer (not the back buffer) and swaps.
+// framebuffer and swaps (a window that is the back buffer loses its
+// picture).
 void PresentClearedWindow(std::uint32_t colour);
 // Waits until the device has drawn everything asked of it (benchmarks).
 void FinishDrawing();

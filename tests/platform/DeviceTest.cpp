@@ -295,6 +295,37 @@ TEST(Device, CopyRectsIsExactAndClipped) {
     EXPECT_EQ(PixelAt(screen, 320, 14, 20), 0u);
 }
 
+// A scaled surface shows its source through its column and row maps, also
+// for a part of it copied to a clipped place.
+TEST(Device, ScaledSurfaceCopiesThroughItsMaps) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    std::vector<std::uint8_t> bgra(3 * 2 * 4);
+    for (int i = 0; i < 6; ++i) {
+        bgra[i * 4] = static_cast<std::uint8_t>(10 + i); // blue: 10 + row * 3 + column
+        bgra[i * 4 + 3] = 255;
+    }
+    const int columns[] = {0, 0, 1, 2, 2};
+    const int rows[] = {1, 0, 0};
+    const auto surface = CreateScaledImageSurface(3, 2, bgra, columns, rows);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->Width(), 5);
+    EXPECT_EQ(surface->Height(), 3);
+    CopyRects(*surface, {0, 0, 5, 3}, 20, 30);
+    CopyRects(*surface, {1, 1, 5, 3}, 317, 198); // clipped to 3 x 2
+    std::vector<std::uint8_t> screen;
+    ReadBackBuffer(screen);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(PixelAt(screen, 320, 20 + x, 30 + y),
+                      static_cast<std::uint32_t>(10 + rows[y] * 3 + columns[x]))
+                << x << "," << y;
+    EXPECT_EQ(PixelAt(screen, 320, 25, 30), 0u);
+    EXPECT_EQ(PixelAt(screen, 320, 317, 198), 10u); // scaled (1, 1): source (0, 0)
+    EXPECT_EQ(PixelAt(screen, 320, 319, 199), 12u); // scaled (3, 2): source (2, 0)
+}
+
 TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
     const ScopedDevice device(640, 400);
     SetViewport(FullViewPort());
