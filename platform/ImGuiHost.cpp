@@ -1,7 +1,7 @@
 #include "platform/ImGuiHost.h"
 
-#include "core/FileWrite.h"
 #include "core/modGlobal.h"
+#include "platform/PngWrite.h"
 #include "platform/SdlServices.h"
 
 #include <SDL.h>
@@ -10,7 +10,6 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <stb_image_write.h>
 #include <vector>
 
 namespace velmora {
@@ -199,27 +198,8 @@ bool ImGuiHost::SaveScreenshot(const std::string& path, std::string* failure) co
     SDL_GL_GetDrawableSize(state_->window.get(), &w, &h);
     if (w <= 0 || h <= 0)
         return fail("the window has no size");
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
-                                      4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    if (glGetError() != GL_NO_ERROR)
-        return fail("cannot read the window's pixels");
-    // OpenGL's rows run bottom-up; PNG's top-down.
-    const int stride = w * 4;
-    stbi_flip_vertically_on_write(1);
-    // Encoded in memory first: the file writer checks every step, which the
-    // PNG writer's own file output does not.
-    std::vector<std::uint8_t> png;
-    const auto append = [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* begin = static_cast<const std::uint8_t*>(data);
-        bytes->insert(bytes->end(), begin, begin + size);
-    };
-    if (stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), stride) == 0)
-        return fail("cannot encode " + path);
-    const std::string written = WriteWholeFileAtomically(path, png);
+    const std::string written = WriteFramebufferPng(path, {w, h, 4, true});
     return written.empty() ? true : fail(written);
 }
 

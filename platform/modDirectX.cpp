@@ -5,13 +5,11 @@
 #include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
 #include "platform/GlObjects.h"
+#include "platform/PngWrite.h"
 
 #include <SDL.h>
 #include <stb_easy_font.h>
 // Private copy of the writer: other modules may carry their own.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1382,24 +1380,10 @@ bool SaveBackBufferPng(const std::string& path, std::string* failure) {
     };
     if (!dx.context)
         return fail("there is no game window");
-    // Read straight as the PNG's rows: no four-byte copy of the screen.
+    // Read in strips and encoded row by row: no copy of the whole screen.
     Flush();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dx.width) * dx.height * 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, dx.width, dx.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // Encoded in memory first: the file writer checks every step, which the
-    // PNG writer's own file output does not.
-    std::vector<std::uint8_t> png;
-    const auto append = [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* begin = static_cast<const std::uint8_t*>(data);
-        bytes->insert(bytes->end(), begin, begin + size);
-    };
-    if (stbi_write_png_to_func(append, &png, dx.width, dx.height, 3, rgb.data(), dx.width * 3) == 0)
-        return fail("cannot encode " + path);
-    const std::string written = WriteWholeFileAtomically(path, png);
+    const std::string written = WriteFramebufferPng(path, {dx.width, dx.height, 3, false});
     return written.empty() ? true : fail(written);
 }
 

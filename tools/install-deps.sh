@@ -2,7 +2,7 @@
 # Installs the Debian packages Velmora builds and tests with, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
+          libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libpng-dev
           nlohmann-json3-dev libmd-dev
           libgtest-dev googletest libbenchmark-dev
           libgl1-mesa-dri libegl-mesa0 libegl1 time)

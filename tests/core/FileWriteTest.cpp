@@ -45,5 +45,37 @@ TEST(FileWrite, AFileIsWholeOrNotThereAndTheFailureSaysWhy) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
+TEST(FileWrite, APieceWiseFileAppearsOnlyOnCommit) {
+    test::TempDir dir;
+    const std::string path = dir / "shot.png";
+    const std::vector<std::uint8_t> a{'a', 'b'};
+    const std::vector<std::uint8_t> b{'c'};
+    {
+        AtomicFileWriter file(path);
+        EXPECT_TRUE(file.Write(a));
+        EXPECT_TRUE(file.Write(b));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(file.Commit(), "");
+    }
+    EXPECT_EQ(test::ReadFile(path), "abc");
+    // Dropped without Commit (an encoder gave up half-way): the old file
+    // stands and the temporary file goes.
+    {
+        AtomicFileWriter file(path);
+        file.Write(b);
+    }
+    EXPECT_EQ(test::ReadFile(path), "abc");
+    // After a failed step later writes do nothing and Commit says why.
+    {
+        const test::FileSizeLimit full(2);
+        AtomicFileWriter file(path);
+        EXPECT_FALSE(file.Write(std::vector<std::uint8_t>(8, 1)));
+        EXPECT_FALSE(file.Write(b));
+        EXPECT_EQ(file.Commit(), "cannot write " + path + ": File too large");
+    }
+    EXPECT_EQ(test::ReadFile(path), "abc");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
 } // namespace
 } // namespace velmora

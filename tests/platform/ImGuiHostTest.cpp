@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <stb_image.h>
 
 namespace velmora {
 namespace {
@@ -93,9 +94,24 @@ TEST(ImGuiHostTest, ScreenshotIsAPngOfTheWindowSize) {
     ImGui::Begin("w");
     ImGui::Text("Hello");
     ImGui::End();
+    // A red band along the top: the PNG's first row is the window's top.
+    ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, {300, 4}, IM_COL32(255, 0, 0, 255));
     host.Render();
     ASSERT_TRUE(host.SaveScreenshot(dir / "shot.png"));
     host.Present();
+    {
+        int w = 0;
+        int h = 0;
+        int n = 0;
+        unsigned char* rgb = stbi_load((dir / "shot.png").c_str(), &w, &h, &n, 3);
+        ASSERT_NE(rgb, nullptr);
+        ASSERT_EQ(w * h, 300 * 120);
+        EXPECT_EQ(rgb[0], 255);
+        EXPECT_EQ(rgb[1], 0);
+        const unsigned char* bottom = rgb + 119 * 300 * 3;
+        EXPECT_FALSE(bottom[0] == 255 && bottom[1] == 0 && bottom[2] == 0);
+        stbi_image_free(rgb);
+    }
     const std::string png = test::ReadFile(dir / "shot.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
