@@ -96,6 +96,8 @@ struct DirectXState {
     // faded frames.
     gl::Texture fadeFrame;
     gl::Framebuffer fadeFrameBuffer;
+    // The window's pixels are in fadeFrame (a fade on a direct window runs).
+    bool fadeFrameKept = false;
 
     Viewport viewport;
     Viewport viewPort3D;
@@ -302,7 +304,7 @@ void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, BackBufferName()); }
 // Where the back buffer's pixels are read from: during a fade on a direct
 // window, the frame kept aside.
 GLuint ReadBackBufferName() {
-    return dx.direct && dx.fadeFrameBuffer ? dx.fadeFrameBuffer.Get() : BackBufferName();
+    return dx.direct && dx.fadeFrameKept ? dx.fadeFrameBuffer.Get() : BackBufferName();
 }
 
 GLuint TextureName(int index) {
@@ -849,6 +851,7 @@ void StopDirectX() {
         dx.presentArray.Reset();
         dx.fadeFrameBuffer.Reset();
         dx.fadeFrame.Reset();
+        dx.fadeFrameKept = false;
         dx.fading = false;
         if (dx.frameFence != nullptr)
             glDeleteSync(dx.frameFence);
@@ -1082,39 +1085,42 @@ void SetPresentFade(const FadeTables& tables) {
         dx.fadeLevels[v * 4 + 3] = 1.0f;
     }
     Flush();
-    if (dx.direct && !dx.fadeFrameBuffer) {
+    if (dx.direct && !dx.fadeFrameKept) {
         // The window is about to show faded frames: its pixels, the back
-        // buffer, are kept aside on the device until the fade ends.
-        dx.fadeFrame = gl::MakeTexture();
+        // buffer, are kept aside on the device until the fade ends. The one
+        // texture serves every fade: made anew for each, the last one's
+        // memory may not yet be gone when the next is made.
+        if (!dx.fadeFrameBuffer) {
+            dx.fadeFrame = gl::MakeTexture();
+            glBindTexture(GL_TEXTURE_2D, dx.fadeFrame.Get());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            dx.fadeFrameBuffer = gl::MakeFramebuffer();
+            glBindFramebuffer(GL_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   dx.fadeFrame.Get(), 0);
+        }
         glBindTexture(GL_TEXTURE_2D, dx.fadeFrame.Get());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, dx.width, dx.height);
-        dx.fadeFrameBuffer = gl::MakeFramebuffer();
-        glBindFramebuffer(GL_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               dx.fadeFrame.Get(), 0);
+        dx.fadeFrameKept = true;
         BindBackBuffer();
     }
     dx.fading = true;
 }
 
 void ClearPresentFade() {
-    if (dx.context && dx.fadeFrameBuffer) {
+    if (dx.context && dx.fadeFrameKept) {
         // The kept pixels back into the window.
         Flush();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, dx.width, dx.height, 0, 0, dx.width, dx.height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        // Done with it before it goes, so that its memory goes at once.
-        glFinish();
-        dx.fadeFrameBuffer.Reset();
-        dx.fadeFrame.Reset();
+        dx.fadeFrameKept = false;
         BindBackBuffer();
     }
     dx.fading = false;
