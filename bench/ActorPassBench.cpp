@@ -1,7 +1,7 @@
 // The play loop's pass at 1920x1080 on the busiest map of the real sets (the
 // demo of Spear of Destiny, map 2: 113 actors at the hardest difficulty),
 // from the place and facing that has the most actors in view, next to a pass
-// that only clears and presents: the ratio of the two is the figure to
+// that only clears the window's own framebuffer and swaps: the ratio of the two is the figure to
 // watch (goal: at most 1.5).
 #include "app/frmGame.h"
 #include "platform/modDirectX.h"
@@ -78,11 +78,12 @@ Setup& Busiest() {
     return setup;
 }
 
+// The reference the other frame benchmarks use: the window's own framebuffer
+// cleared and swapped. Both frames are waited for, so that the times are the
+// frames', not the queue's.
 void ClearAndPresent() {
-    SetViewport(FullViewPort());
-    Clear(nullptr, 0xFF204060u);
-    Present();
-    SetViewport(ViewPort3D());
+    PresentClearedWindow(0x00204060);
+    FinishDrawing();
 }
 
 void BM_ActorsInViewPassOverClearAndPresent(benchmark::State& state) {
@@ -109,6 +110,7 @@ void BM_ActorsInViewPassOverClearAndPresent(benchmark::State& state) {
         SetCamera(world);
         const auto t0 = Clock::now();
         s.h->RunPasses(1);
+        FinishDrawing();
         const auto t1 = Clock::now();
         ClearAndPresent();
         const auto t2 = Clock::now();
