@@ -12,10 +12,12 @@
 // Private copy of the writer: other modules may carry their own.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace velmora {
 
@@ -73,10 +75,10 @@ struct DirectXState {
     gl::Program quadProgram;
     GLint quadMatrix = -1;
     GLint quadTint = -1;
-    gl::Program flatProgram;
-    GLint flatScreen = -1;
-    GLint flatCopy = -1;
-    GLint flatScaled = -1;
+    // 2D batches: fills, copies, and copies of scaled surfaces, one program
+    // each (a software rasteriser runs both sides of a branch).
+    std::array<gl::Program, 3> flatPrograms;
+    std::array<GLint, 3> flatScreen{-1, -1, -1};
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -179,28 +181,36 @@ void main() {
 }
 )";
 
-// Copies fetch texels by integer position, so pictures land pixel for pixel;
-// a scaled surface looks its source column and row up in its map (row 0
-// the columns, row 1 the rows).
-const char* const FlatFragmentShader = R"(#version 330 core
+// Fills take the vertex colour. Copies fetch texels by integer position, so
+// pictures land pixel for pixel; a scaled surface looks its source column
+// and row up in its map (row 0 the columns, row 1 the rows). Compiled once
+// for each kind, COPY and SCALED defined before it.
+const char* const FlatFragmentShader = R"(
 flat in ivec2 vOffset;
 flat in vec4 vColour;
 uniform sampler2D uTexture;
 uniform isampler2D uMap;
-uniform int uCopy;
-uniform int uScaled;
 out vec4 oColour;
 void main() {
-    if (uCopy == 0) {
-        oColour = vColour;
-        return;
-    }
+#if COPY
     ivec2 p = ivec2(gl_FragCoord.xy) + vOffset;
-    if (uScaled != 0)
-        p = ivec2(texelFetch(uMap, ivec2(p.x, 0), 0).r, texelFetch(uMap, ivec2(p.y, 1), 0).r);
+#if SCALED
+    p = ivec2(texelFetch(uMap, ivec2(p.x, 0), 0).r, texelFetch(uMap, ivec2(p.y, 1), 0).r);
+#endif
     oColour = texelFetch(uTexture, p, 0);
+#else
+    oColour = vColour;
+#endif
 }
 )";
+
+// The kinds of 2D batch, as indices of the flat programs.
+enum FlatKind { FlatFill = 0, FlatCopy = 1, FlatScaledCopy = 2 };
+const char* const FlatKindDefines[] = {
+    "#version 330 core\n#define COPY 0\n#define SCALED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 1\n",
+};
 
 // A triangle over the whole window, no vertex data.
 const char* const PresentVertexShader = R"(#version 330 core
@@ -352,10 +362,11 @@ void Flush() {
                          dx.ambient, dx.viewport, false);
         dx.worldBatch.clear();
     } else {
-        glUseProgram(dx.flatProgram.Get());
-        glUniform2f(dx.flatScreen, static_cast<float>(dx.width), static_cast<float>(dx.height));
-        glUniform1i(dx.flatCopy, dx.batch == BatchKind::Copy ? 1 : 0);
-        glUniform1i(dx.flatScaled, dx.batch == BatchKind::Copy && dx.batchMap != 0 ? 1 : 0);
+        const int kind = dx.batch != BatchKind::Copy ? FlatFill
+                         : dx.batchMap != 0               ? FlatScaledCopy
+                                                          : FlatCopy;
+        glUseProgram(dx.flatPrograms[kind].Get());
+        glUniform2f(dx.flatScreen[kind], static_cast<float>(dx.width), static_cast<float>(dx.height));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
@@ -476,19 +487,26 @@ bool WindowKeepsItsPixels() {
 
 void MakePipelines() {
     dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
-    dx.flatProgram = LinkProgram(FlatVertexShader, FlatFragmentShader);
-    if (!dx.quadProgram || !dx.flatProgram)
+    for (int kind = FlatFill; kind <= FlatScaledCopy; ++kind) {
+        const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
+        dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
+        if (!dx.flatPrograms[kind])
+            QuitWithMessage("Error creating d3dDevice!");
+    }
+    if (!dx.quadProgram)
         QuitWithMessage("Error creating d3dDevice!");
     dx.quadMatrix = glGetUniformLocation(dx.quadProgram.Get(), "uMatrix");
     dx.quadTint = glGetUniformLocation(dx.quadProgram.Get(), "uTint");
     glUseProgram(dx.quadProgram.Get());
     glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
-    dx.flatScreen = glGetUniformLocation(dx.flatProgram.Get(), "uScreen");
-    dx.flatCopy = glGetUniformLocation(dx.flatProgram.Get(), "uCopy");
-    dx.flatScaled = glGetUniformLocation(dx.flatProgram.Get(), "uScaled");
-    glUseProgram(dx.flatProgram.Get());
-    glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uTexture"), 0);
-    glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uMap"), 1);
+    for (int kind = FlatFill; kind <= FlatScaledCopy; ++kind) {
+        const GLuint program = dx.flatPrograms[kind].Get();
+        dx.flatScreen[kind] = glGetUniformLocation(program, "uScreen");
+        glUseProgram(program);
+        // -1 where the kind has no such sampler: ignored.
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        glUniform1i(glGetUniformLocation(program, "uMap"), 1);
+    }
 
     dx.quadArray = gl::MakeVertexArray();
     dx.quadBuffer = gl::MakeBuffer();
@@ -841,7 +859,8 @@ void StopDirectX() {
         dx.batch = BatchKind::None;
         dx.textures.clear();
         dx.quadProgram.Reset();
-        dx.flatProgram.Reset();
+        for (gl::Program& program : dx.flatPrograms)
+            program.Reset();
         dx.quadArray.Reset();
         dx.quadBuffer.Reset();
         dx.flatArray.Reset();
