@@ -87,10 +87,10 @@ struct DirectXState {
     // Present: one pass drawing the back buffer into the window, a copy or,
     // while a fade runs, through the fade's three 256-entry tables (kept as
     // one uniform array of levels, red, green, blue).
-    gl::Program presentProgram;
-    GLint presentSize = -1;
-    GLint presentFlip = -1;
-    GLint presentTable = -1;
+    // Indexed by PresentKind: scaled or not, flipped or not.
+    std::array<gl::Program, 4> presentPrograms;
+    std::array<GLint, 4> presentSize{-1, -1, -1, -1};
+    std::array<GLint, 4> presentTable{-1, -1, -1, -1};
     std::array<float, 256 * 4> fadeLevels{};
     gl::VertexArray presentArray;
     bool fading = false;
@@ -220,26 +220,37 @@ void main() {
 }
 )";
 
-// The window's row 0 is the bottom one, the back buffer's the top one. A
-// window of another size than the back buffer takes the nearest pixel.
-// Blue, green and red of every pixel go through the fade's tables (entry v
-// holds the three levels for the value v).
-const char* const PresentFragmentShader = R"(#version 330 core
+// The window's row 0 is the bottom one, the back buffer's the top one (FLIP
+// where they differ). A window of another size than the back buffer takes
+// the nearest pixel (SCALE). Blue, green and red of every pixel go through
+// the fade's tables (entry v holds the three levels for the value v).
+// Compiled once for each kind, FLIP and SCALE defined before it.
+const char* const PresentFragmentShader = R"(
 uniform sampler2D uFrame;
 uniform vec4 uFadeTable[256];
 uniform ivec4 uSize; // back buffer width, height; window width, height
-uniform int uFlip;
 out vec4 oColour;
 void main() {
-    ivec2 window = ivec2(gl_FragCoord.xy);
-    ivec2 source = ivec2(window.x * uSize.x / uSize.z, window.y * uSize.y / uSize.w);
-    if (uFlip != 0)
-        source.y = uSize.y - 1 - source.y;
+    ivec2 source = ivec2(gl_FragCoord.xy);
+#if SCALE
+    source = ivec2(source.x * uSize.x / uSize.z, source.y * uSize.y / uSize.w);
+#endif
+#if FLIP
+    source.y = uSize.y - 1 - source.y;
+#endif
     vec4 c = texelFetch(uFrame, source, 0);
     ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
     oColour = vec4(uFadeTable[v.r].r, uFadeTable[v.g].g, uFadeTable[v.b].b, 1.0);
 }
 )";
+
+int PresentKind(bool scale, bool flip) { return (scale ? 2 : 0) + (flip ? 1 : 0); }
+const char* const PresentKindDefines[] = {
+    "#version 330 core\n#define SCALE 0\n#define FLIP 0\n",
+    "#version 330 core\n#define SCALE 0\n#define FLIP 1\n",
+    "#version 330 core\n#define SCALE 1\n#define FLIP 0\n",
+    "#version 330 core\n#define SCALE 1\n#define FLIP 1\n",
+};
 
 gl::Shader CompileShader(GLenum kind, const char* source) {
     gl::Shader shader(glCreateShader(kind));
@@ -532,14 +543,17 @@ void MakePipelines() {
                           reinterpret_cast<const void*>(offsetof(Vertex2D, r)));
     glBindVertexArray(0);
 
-    dx.presentProgram = LinkProgram(PresentVertexShader, PresentFragmentShader);
-    if (!dx.presentProgram)
-        QuitWithMessage("Error creating d3dDevice!");
-    glUseProgram(dx.presentProgram.Get());
-    glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFrame"), 0);
-    dx.presentTable = glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable");
-    dx.presentSize = glGetUniformLocation(dx.presentProgram.Get(), "uSize");
-    dx.presentFlip = glGetUniformLocation(dx.presentProgram.Get(), "uFlip");
+    for (int kind = 0; kind < 4; ++kind) {
+        const std::string fragment = std::string(PresentKindDefines[kind]) + PresentFragmentShader;
+        dx.presentPrograms[kind] = LinkProgram(PresentVertexShader, fragment.c_str());
+        if (!dx.presentPrograms[kind])
+            QuitWithMessage("Error creating d3dDevice!");
+        const GLuint program = dx.presentPrograms[kind].Get();
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uFrame"), 0);
+        dx.presentTable[kind] = glGetUniformLocation(program, "uFadeTable");
+        dx.presentSize[kind] = glGetUniformLocation(program, "uSize");
+    }
     dx.presentArray = gl::MakeVertexArray();
     dx.fading = false;
 
@@ -866,7 +880,8 @@ void StopDirectX() {
         dx.flatArray.Reset();
         dx.flatBuffer.Reset();
         dx.whiteTexture.Reset();
-        dx.presentProgram.Reset();
+        for (gl::Program& program : dx.presentPrograms)
+            program.Reset();
         dx.presentArray.Reset();
         dx.fadeFrameBuffer.Reset();
         dx.fadeFrame.Reset();
@@ -1153,11 +1168,11 @@ void PresentFaded(int drawableW, int drawableH) {
     glViewport(0, 0, drawableW, drawableH);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    glUseProgram(dx.presentProgram.Get());
-    glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
     // A direct window keeps the back buffer's row order.
-    glUniform1i(dx.presentFlip, dx.direct ? 0 : 1);
-    glUniform4fv(dx.presentTable, 256, dx.fadeLevels.data());
+    const int kind = PresentKind(drawableW != dx.width || drawableH != dx.height, !dx.direct);
+    glUseProgram(dx.presentPrograms[kind].Get());
+    glUniform4i(dx.presentSize[kind], dx.width, dx.height, drawableW, drawableH);
+    glUniform4fv(dx.presentTable[kind], 256, dx.fadeLevels.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, dx.direct ? dx.fadeFrame.Get() : dx.backColour.Get());
     glBindVertexArray(dx.presentArray.Get());
