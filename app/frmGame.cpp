@@ -1,4 +1,5 @@
 #include "app/frmGame.h"
+#include "app/modGameAudio.h"
 #include "app/modGameView.h"
 
 #include "app/DataGraphicsSource.h"
@@ -67,6 +68,11 @@ public:
         if (Hooks().StopAllSounds)
             Hooks().StopAllSounds();
     }
+    void PlaySound(int role) override { PlayRoleSound(role); }
+    void PlaySoundAtTile(int role, int x, int y) override { PlayRoleSoundAtTile(role, x, y); }
+    bool AnySoundPlaying() override { return velmora::AnySoundPlaying(); }
+    bool IsSoundPlaying(int role) override { return RoleSoundPlaying(role); }
+    void WaitSoundDone() override { velmora::WaitSoundDone(); }
     void SetLevelFlats(int ceilingColour, int floorColour, int ceilingTexture,
                        int floorTexture) override {
         SetClearColours(0xFF000000u | PaletteColour(ceilingColour & 0xFF),
@@ -259,6 +265,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
     InstallGameView();
+    InstallGameAudio();
     w.loaded = true;
 }
 
