@@ -99,11 +99,18 @@ void StopMusic() {
 void RefillMusicHalf(int half) {
     if (!music.converting || (half != 0 && half != 1))
         return;
-    std::int32_t count = MusicHalfBytes;
-    Tonemill().GetNextIMFBuffer(music.sampleArea.data(), &count, 1);
-    count = std::clamp(count, 0, MusicHalfBytes);
+    // The library hands back what it rendered up to the song's end; a song
+    // shorter than a half starts again within the same refill.
+    std::int32_t filled = 0;
+    while (filled < MusicHalfBytes) {
+        std::int32_t count = MusicHalfBytes - filled;
+        Tonemill().GetNextIMFBuffer(music.sampleArea.data() + filled, &count, 1);
+        if (count <= 0)
+            break;
+        filled += std::min(count, MusicHalfBytes - filled);
+    }
     // Whatever the library could not render is silence, not the last song's tail.
-    std::fill(music.sampleArea.begin() + count, music.sampleArea.end(), std::uint8_t{0});
+    std::fill(music.sampleArea.begin() + filled, music.sampleArea.end(), std::uint8_t{0});
     WriteMusicBuffer(half * MusicHalfBytes, music.sampleArea);
 }
 

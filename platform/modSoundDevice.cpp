@@ -81,8 +81,14 @@ std::vector<std::int16_t> ResampleToMixRate(std::span<const std::uint8_t> sample
     SDL_AudioStream* stream =
         SDL_NewAudioStream(AUDIO_S16SYS, 1, format.sampleRate, AUDIO_S16SYS, 1, MixRate);
     if (stream != nullptr) {
-        if (SDL_AudioStreamPut(stream, source.data(), static_cast<int>(source.size() * 2)) == 0 &&
-            SDL_AudioStreamFlush(stream) == 0) {
+        // SDL 2.26 loses samples when one put holds more than its resampler's
+        // work buffer: put the sound in small pieces.
+        constexpr std::size_t kPiece = 256;
+        bool put = true;
+        for (std::size_t at = 0; at < source.size() && put; at += kPiece)
+            put = SDL_AudioStreamPut(stream, source.data() + at,
+                                     static_cast<int>(std::min(kPiece, source.size() - at) * 2)) == 0;
+        if (put && SDL_AudioStreamFlush(stream) == 0) {
             frames.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / 2);
             const int got = SDL_AudioStreamGet(stream, frames.data(),
                                                static_cast<int>(frames.size() * 2));

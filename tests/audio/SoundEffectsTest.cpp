@@ -1,0 +1,241 @@
+#include "app/frmGame.h"
+#include "app/modDataClasses.h"
+#include "audio/TonemillLibrary.h"
+#include "audio/modMusic.h"
+#include "audio/modSound.h"
+#include "data/modAudioT.h"
+#include "data/modVSwap.h"
+#include "platform/modSoundDevice.h"
+#include "tests/audio/DiskAudio.h"
+#include "tests/audio/QuietChips.h"
+#include "tests/support/EngineHarness.h"
+#include "world/modDoors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+int Priority(int sound) {
+    AudioChunk chunk;
+    if (!LoadAUDIOTChunk(AudioChunks().NumSounds + sound, chunk) || chunk.Bytes.size() < 6)
+        return -1;
+    return chunk.Bytes[4] | chunk.Bytes[5] << 8;
+}
+
+// Three sounds of the real set: high, another of the same priority, and low.
+struct PrioritySounds {
+    int high = -1;
+    int equal = -1;
+    int low = -1;
+};
+
+PrioritySounds FindPrioritySounds() {
+    const int count = AudioChunks().NumSounds;
+    std::vector<int> priority(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n)
+        priority[static_cast<std::size_t>(n)] = Priority(n);
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b)
+            for (int c = 0; c < count; ++c)
+                if (priority[a] == priority[b] && priority[c] >= 0 && priority[c] < priority[a])
+                    return {a, b, c};
+    return {};
+}
+
+class SoundEffects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string folder = test::GameDataFolder("wolf3d-shareware-1.4");
+        const std::string script = test::ScriptPath("WL1.zpk");
+        if (folder.empty() || script.empty())
+            GTEST_SKIP() << "the shareware set or its script is missing";
+        test::HarnessOptions options;
+        options.startLevel = false;
+        harness_.emplace(folder, script, options);
+        // Only the tests mix: a started sound plays until they say.
+        PauseSoundDevice(true);
+    }
+    void TearDown() override {
+        UserSoundSettings() = {};
+        harness_.reset();
+    }
+    std::optional<test::EngineHarness> harness_;
+};
+
+TEST_F(SoundEffects, PriorityDecidesWhetherASoundCutsThePlayingOne) {
+    const PrioritySounds s = FindPrioritySounds();
+    ASSERT_GE(s.low, 0) << "the set has no sounds of these priorities";
+    struct Mode {
+        int soundMode;
+        bool digital;
+    };
+    for (const Mode mode : {Mode{2, true}, Mode{2, false}, Mode{1, false}}) {
+        UserSoundSettings().SoundMode = mode.soundMode;
+        UserSoundSettings().DigitalSound = mode.digital;
+        SCOPED_TRACE(testing::Message() << "mode " << mode.soundMode << " digital " << mode.digital);
+        StopAllSounds();
+        ASSERT_EQ(SD_PlaySound(s.high), 0);
+        EXPECT_EQ(SD_SoundPlaying(0), s.high);
+        EXPECT_EQ(SD_PlaySound(s.low), -1); // lower: nothing starts
+        EXPECT_EQ(SD_SoundPlaying(0), s.high);
+        EXPECT_EQ(SD_PlaySound(s.equal), 0); // equal: replaces
+        EXPECT_EQ(SD_SoundPlaying(0), s.equal);
+        EXPECT_TRUE(IsSoundPlaying(s.equal));
+        EXPECT_FALSE(IsSoundPlaying(s.high));
+        // Played to its end, the channel is free for any priority.
+        std::vector<std::int16_t> mix(2 * 44100);
+        for (int second = 0; second < 10 && AnySoundPlaying(); ++second)
+            MixSound(mix);
+        EXPECT_FALSE(AnySoundPlaying());
+        EXPECT_EQ(SD_PlaySound(s.low), 0);
+        EXPECT_EQ(SD_SoundPlaying(0), s.low);
+    }
+}
+
+TEST_F(SoundEffects, SoundsOffStillTakeTheChannel) {
+    const PrioritySounds s = FindPrioritySounds();
+    ASSERT_GE(s.low, 0);
+    ASSERT_EQ(SD_PlaySound(s.low), 0);
+    ASSERT_TRUE(AnySoundPlaying());
+    UserSoundSettings().SoundMode = 0;
+    UserSoundSettings().DigitalSound = false;
+    EXPECT_EQ(SD_PlaySound(s.high), 0);
+    EXPECT_FALSE(AnySoundPlaying()); // the lower one stopped, nothing started
+    const int count = AudioChunks().NumSounds;
+    for (const int invalid : {-1, count, count + 50})
+        EXPECT_EQ(SD_PlaySound(invalid), -1) << invalid;
+}
+
+TEST_F(SoundEffects, AdLibSoundIsTheLibrarysRendering) {
+    ASSERT_TRUE(Tonemill().Available());
+    UserSoundSettings().DigitalSound = false;
+    const int sound = CurrentGame().SoundRoles[st_opendoor];
+    AudioChunk chunk;
+    ASSERT_TRUE(LoadAUDIOTChunk(AudioChunks().NumSounds + sound, chunk));
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(Tonemill().CalcSoundWAVSize(chunk.Bytes.data())));
+    ASSERT_FALSE(bytes.empty());
+    test::QuietEffectChip();
+    ASSERT_EQ(Tonemill().ConvertSoundToWAV(chunk.Bytes.data(), bytes.data()), 0);
+    test::QuietEffectChip();
+    ASSERT_EQ(SD_PlaySound(sound), 0);
+    const std::size_t samples = bytes.size() / 2;
+    std::vector<std::int16_t> mix(2 * (samples + 100)); // the sound and a little more
+    MixSound(mix);
+    std::vector<std::int16_t> expected(samples), left(samples + 100), right(samples + 100);
+    for (std::size_t i = 0; i < samples; ++i)
+        expected[i] = static_cast<std::int16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = mix[i * 2];
+        right[i] = mix[i * 2 + 1];
+    }
+    // The chip's state from earlier conversions shifts a note's onset here
+    // and there, so only the loudness over the whole sound is compared.
+    const test::EnvelopeLikeness like = test::CompareEnvelopes(left, 0, expected, samples, 0);
+    EXPECT_GT(like.correlation, 0.95);
+    EXPECT_EQ(left, right); // unplaced: centred
+    EXPECT_EQ(left[samples + 50], 0); // ended, not looping
+    EXPECT_FALSE(AnySoundPlaying());
+}
+
+// The digitised samples at the mix rate by linear interpolation: close
+// enough to any decent resampler to correlate.
+std::vector<double> Upsampled(const std::vector<std::uint8_t>& samples, double gain) {
+    const std::size_t frames = samples.size() * 44100 / 7042;
+    std::vector<double> out(frames);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const double t = static_cast<double>(k) * 7042.0 / 44100.0;
+        const std::size_t i = std::min(static_cast<std::size_t>(t), samples.size() - 1);
+        const std::size_t j = std::min(i + 1, samples.size() - 1);
+        const double f = t - static_cast<double>(i);
+        out[k] = gain * 256.0 * ((samples[i] - 128.0) * (1.0 - f) + (samples[j] - 128.0) * f);
+    }
+    return out;
+}
+
+TEST(SoundEffectsHeard, DoorToThePlayersRightIsInTheRightChannel) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    test::DiskAudio disk;
+    std::vector<std::uint8_t> doorSamples;
+    double distance = 0.0;
+    {
+        test::EngineHarness h(folder, script);
+        World& world = h.World();
+        const int doorSound = CurrentGame().SoundRoles[st_opendoor];
+        const auto& digi = CurrentGame().DigiMap;
+        const auto entry = std::find(digi.begin(), digi.end(), doorSound);
+        ASSERT_NE(entry, digi.end()) << "the door sound is not digitised";
+        ASSERT_TRUE(LoadSound(static_cast<int>(entry - digi.begin()), doorSamples));
+        // The nearest door whose opening the player hears.
+        std::vector<int> doors;
+        for (int n = 1; n <= world.doors.Count(); ++n)
+            doors.push_back(n);
+        const Camera& camera = world.player.camera;
+        auto distanceTo = [&camera](const Door& door) {
+            return std::hypot(door.X + 0.5 - camera.PosX, door.Y + 0.5 - camera.PosY);
+        };
+        std::sort(doors.begin(), doors.end(), [&](int a, int b) {
+            return distanceTo(world.doors.Doors[a]) < distanceTo(world.doors.Doors[b]);
+        });
+        bool heard = false;
+        for (const int n : doors) {
+            const Door& door = world.doors.Doors[static_cast<std::size_t>(n)];
+            // Turn so that the door lies exactly to the right.
+            const double bearing =
+                std::atan2(camera.PosY - (door.Y + 0.5), door.X + 0.5 - camera.PosX) * 180.0 /
+                3.14159265358979;
+            world.player.camera.Angle =
+                (static_cast<int>(std::lround(bearing)) + 90 + 720) % 360;
+            OpenDoor(world, n);
+            h.RunPasses(1);
+            if (IsSoundPlaying(doorSound)) {
+                heard = true;
+                distance = distanceTo(door);
+                break;
+            }
+        }
+        ASSERT_TRUE(heard) << "no door of the first map was heard opening";
+        EXPECT_TRUE(test::DiskAudio::RunUntil([&] { return !IsSoundPlaying(doorSound); },
+                                              [&h] { h.RunPasses(1); }));
+    }
+    const test::DiskAudio::Output out = disk.Read();
+    // Music is centred: what the right channel has beyond the left is the door.
+    std::vector<double> door(out.left.size());
+    for (std::size_t i = 0; i < door.size(); ++i)
+        door[i] = static_cast<double>(out.right[i]) - out.left[i];
+    const auto start = static_cast<std::size_t>(
+        std::find_if(door.begin(), door.end(), [](double v) { return std::abs(v) > 2.0; }) -
+        door.begin());
+    const double f = distance >= 4.0 ? 0.5 : 1.0 - distance / 8.0;
+    const std::vector<double> expected = Upsampled(doorSamples, std::sqrt(f));
+    ASSERT_GT(door.size(), start + expected.size() + 40) << "the door was not heard to its end";
+    // The best alignment within a few frames of the first difference.
+    double best = -1.0;
+    double energyRatio = 0.0;
+    for (std::size_t lag = 0; lag < 40; ++lag) {
+        const std::size_t at = start >= 20 ? start - 20 + lag : lag;
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            xy += door[at + k] * expected[k];
+            xx += door[at + k] * door[at + k];
+            yy += expected[k] * expected[k];
+        }
+        const double r = xy / std::sqrt(xx * yy);
+        if (r > best) {
+            best = r;
+            energyRatio = std::sqrt(xx / yy);
+        }
+    }
+    EXPECT_GT(best, 0.95) << "the right channel does not hold the door sound";
+    EXPECT_NEAR(energyRatio, 1.0, 0.1) << "the door is not at the volume of its distance";
+}
+
+} // namespace
+} // namespace velmora
