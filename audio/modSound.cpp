@@ -218,9 +218,12 @@ int SD_PlaySound(int n) {
     if (settings.DigitalSound) {
         const int digitised = DigitisedSoundFor(n);
         if (digitised >= 0) {
+            // A digitised sound the page file lacks is silent, as one that
+            // cannot load: no fall-back to the AdLib sound.
             std::vector<std::uint8_t> samples;
-            if (!LoadSound(digitised, samples) || samples.empty())
-                return index; // silent: no fall-back to the AdLib sound
+            if (digitised >= PageFile().DigitisedSoundCount || !LoadSound(digitised, samples) ||
+                samples.empty())
+                return index;
             WriteDebugLog("Playing digital sound");
             channel.positional = placement.positional;
             if (StartBuffer(channel, {kDigitisedSoundRate, 8}, samples)) {

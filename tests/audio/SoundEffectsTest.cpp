@@ -144,6 +144,54 @@ TEST_F(SoundEffects, AdLibSoundIsTheLibrarysRendering) {
     EXPECT_FALSE(AnySoundPlaying());
 }
 
+// The loudest sample of each channel.
+void Peaks(const std::vector<std::int16_t>& stereo, int& left, int& right) {
+    left = right = 0;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        left = std::max(left, std::abs(static_cast<int>(stereo[i])));
+        right = std::max(right, std::abs(static_cast<int>(stereo[i + 1])));
+    }
+}
+
+TEST_F(SoundEffects, PositionalSoundFollowsThePlayerEveryPass) {
+    const int door = CurrentGame().SoundRoles[st_opendoor];
+    // Facing north with the source two cells east: it lies to the right.
+    SoundListener listener{10.5f, 10.5f, 90};
+    ASSERT_EQ(PlaySoundAt(door, 12.5f, 10.5f, listener), 0);
+    std::vector<std::int16_t> mix(2 * 4410);
+    MixSound(mix);
+    int left = 0;
+    int right = 0;
+    Peaks(mix, left, right);
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 1000);
+    // Turned round, the same source is on the left.
+    listener.angle = 270;
+    UpdateSoundPositions(listener);
+    MixSound(mix);
+    Peaks(mix, left, right);
+    EXPECT_GT(left, 1000);
+    EXPECT_EQ(right, 0);
+    // An unplaced sound on the channel is not re-placed.
+    ASSERT_EQ(SD_PlaySound(door), 0);
+    UpdateSoundPositions({10.5f, 10.5f, 90});
+    MixSound(mix);
+    for (std::size_t i = 0; i + 1 < mix.size(); i += 2)
+        ASSERT_EQ(mix[i], mix[i + 1]) << "frame " << i / 2;
+}
+
+TEST_F(SoundEffects, DigitisedSoundThatCannotLoadIsSilent) {
+    const PrioritySounds s = FindPrioritySounds();
+    ASSERT_GE(s.low, 0);
+    // The digimap names a digitised sound the page file does not have.
+    std::vector<int> digiMap(static_cast<std::size_t>(PageFile().DigitisedSoundCount) + 1, -1);
+    digiMap.back() = s.low;
+    StartSoundEffects(&UserSoundSettings(), &digiMap);
+    EXPECT_EQ(SD_PlaySound(s.low), 0);
+    EXPECT_FALSE(AnySoundPlaying()); // no fall-back to the AdLib sound
+    StartSoundEffects(&UserSoundSettings(), &CurrentGame().DigiMap);
+}
+
 // The digitised samples at the mix rate by linear interpolation: close
 // enough to any decent resampler to correlate.
 std::vector<double> Upsampled(const std::vector<std::uint8_t>& samples, double gain) {
