@@ -249,6 +249,8 @@ void PlayMusicBuffer() {
 void StopMusicBuffer() {
     const DeviceLock lock;
     sound.musicPlaying = false;
+    // A stopped buffer asks for no refill, not even one raised just before.
+    sound.pendingNotifications = 0;
 }
 
 bool MusicBufferPlaying() { return sound.musicPlaying; }
@@ -256,6 +258,7 @@ bool MusicBufferPlaying() { return sound.musicPlaying; }
 void SetMusicBufferPosition(int byteOffset) {
     const DeviceLock lock;
     sound.musicPosition = std::clamp(byteOffset, 0, MusicBufferBytes - 2) & ~1;
+    sound.pendingNotifications = 0; // raised for the old position
 }
 
 int MusicBufferPosition() {
