@@ -1,5 +1,6 @@
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
+#include "core/FrameClock.h"
 #include "audio/TonemillLibrary.h"
 #include "audio/modMusic.h"
 #include "audio/modSound.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -190,6 +192,23 @@ TEST_F(SoundEffects, DigitisedSoundThatCannotLoadIsSilent) {
     EXPECT_EQ(SD_PlaySound(s.low), 0);
     EXPECT_FALSE(AnySoundPlaying()); // no fall-back to the AdLib sound
     StartSoundEffects(&UserSoundSettings(), &CurrentGame().DigiMap);
+}
+
+TEST(SoundEffectsHeard, WaitSoundDoneWaitsOutTheSoundUncounted) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    test::HarnessOptions options;
+    options.startLevel = false;
+    test::EngineHarness h(folder, script, options);
+    ASSERT_EQ(SD_PlaySound(CurrentGame().SoundRoles[st_opendoor]), 0);
+    ASSERT_TRUE(AnySoundPlaying());
+    const auto start = std::chrono::steady_clock::now();
+    GameWorld().services->WaitSoundDone();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(AnySoundPlaying());
+    EXPECT_GT(waited, std::chrono::milliseconds(100)) << "the sound was not waited for";
+    // The wait is not frame time: the next pass measures from its end.
+    EXPECT_EQ(FrameClock().CurrentReading, h.Clock().TickCount());
 }
 
 // The digitised samples at the mix rate by linear interpolation: close
