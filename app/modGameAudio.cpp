@@ -20,8 +20,9 @@ SoundListener PlayerListener() {
 
 int SoundOfRole(int role) {
     const auto& roles = CurrentGame().SoundRoles;
-    return role >= 0 && role < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(role)]
-                                                             : -1;
+    return role >= 0 && role < static_cast<int>(roles.size())
+               ? roles[static_cast<std::size_t>(role)]
+               : -1;
 }
 
 void PlayMapSong() {
@@ -46,13 +47,17 @@ void InstallGameAudio() {
     };
 }
 
-void PlayRoleSound(int role) { SD_PlaySound(SoundOfRole(role)); }
+void PlayRoleSound(int role) {
+    SD_PlaySound(SoundOfRole(role));
+}
 
 void PlayRoleSoundAtTile(int role, int cellX, int cellY) {
     PlaySoundAtTile(SoundOfRole(role), cellX, cellY, PlayerListener());
 }
 
-bool RoleSoundPlaying(int role) { return IsSoundPlaying(SoundOfRole(role)); }
+bool RoleSoundPlaying(int role) {
+    return IsSoundPlaying(SoundOfRole(role));
+}
 
 void WaitSoundDone() {
     if (Hooks().Draw3DView)

@@ -22,10 +22,9 @@ std::uint8_t SquareSample(std::uint8_t note, std::size_t b) {
 bool ConvertPCSound(std::vector<std::uint8_t>& chunk) {
     if (chunk.size() < kHeaderBytes)
         return false;
-    const std::uint32_t count = static_cast<std::uint32_t>(chunk[0]) |
-                                static_cast<std::uint32_t>(chunk[1]) << 8 |
-                                static_cast<std::uint32_t>(chunk[2]) << 16 |
-                                static_cast<std::uint32_t>(chunk[3]) << 24;
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(chunk[0]) | static_cast<std::uint32_t>(chunk[1]) << 8 |
+        static_cast<std::uint32_t>(chunk[2]) << 16 | static_cast<std::uint32_t>(chunk[3]) << 24;
     // The count is signed in the file's own reading: a top bit set is "N <= 0".
     if (count == 0 || count > 0x7FFFFFFFu || count > chunk.size() - kHeaderBytes)
         return false;

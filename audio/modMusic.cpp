@@ -24,7 +24,9 @@ struct MusicState {
 
 MusicState music;
 
-bool MusicEnabled() { return music.settings == nullptr || music.settings->MusicEnabled; }
+bool MusicEnabled() {
+    return music.settings == nullptr || music.settings->MusicEnabled;
+}
 
 // The library trusts the block: its length word must lie within it, and a
 // looped song needs a command with a delay or a refill would never end.
@@ -67,7 +69,9 @@ bool PrepareSong(const std::string& song, bool start) {
 
 } // namespace
 
-void StartMusic(const AudioSettings* settings) { music.settings = settings; }
+void StartMusic(const AudioSettings* settings) {
+    music.settings = settings;
+}
 
 void PlaySong(int song) {
     if (!PrepareSong(std::to_string(song), song != -1))
@@ -121,8 +125,12 @@ void ShutdownMusic() {
     StopMusic();
 }
 
-bool MusicPlaying() { return MusicBufferPlaying(); }
+bool MusicPlaying() {
+    return MusicBufferPlaying();
+}
 
-int CurrentSong() { return music.CurrentSong; }
+int CurrentSong() {
+    return music.CurrentSong;
+}
 
 } // namespace velmora

@@ -63,7 +63,9 @@ std::vector<std::uint8_t> ChunkBytes(const AudioChunk& chunk) {
 }
 
 // nearest(v): ties to even, as the FPU rounds by default.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Nearest(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 // -1000 or 1000 times log10 of a 32-bit argument, the logarithm rounded to
 // 32 bits before it is scaled.
@@ -108,8 +110,7 @@ bool StartBuffer(SoundChannel& channel, const SoundFormat& format,
 
 void StartAdLibSound(SoundChannel& channel, const std::vector<std::uint8_t>& chunk) {
     // The library trusts its input: only a whole sound goes in.
-    if (chunk.size() < kAdLibHeaderBytes ||
-        U32At(chunk, 0) > chunk.size() - kAdLibHeaderBytes)
+    if (chunk.size() < kAdLibHeaderBytes || U32At(chunk, 0) > chunk.size() - kAdLibHeaderBytes)
         return;
     const std::int32_t size = Tonemill().CalcSoundWAVSize(chunk.data());
     if (size <= 0)

@@ -6,12 +6,11 @@
 //   MusicRefillHalf: one 32768-byte half of a real song rendered and written
 //     into the music buffer, as each refill does.
 #include "audio/modMusic.h"
-#include "platform/modSoundDevice.h"
 #include "platform/modDirectX.h"
+#include "platform/modSoundDevice.h"
 #include "tests/tonemill/ChipTestSupport.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,7 +23,7 @@ constexpr int kSongChunk = 264; // GETTHEM
 
 // A started device on a hidden window for the benchmark's length.
 class Device {
-public:
+  public:
     Device() {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);

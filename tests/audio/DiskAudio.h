@@ -21,7 +21,7 @@
 namespace velmora::test {
 
 class DiskAudio {
-public:
+  public:
     DiskAudio() : path_(folder_ / "audio.raw") {
         Save("SDL_AUDIODRIVER", driver_);
         Save("SDL_DISKAUDIOFILE", file_);
@@ -45,11 +45,12 @@ public:
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
         Output out;
         for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-            out.left.push_back(static_cast<std::int16_t>(
-                static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8));
-            out.right.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i + 2]) |
-                                                          static_cast<std::uint8_t>(bytes[i + 3])
-                                                              << 8));
+            out.left.push_back(
+                static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                          static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+            out.right.push_back(
+                static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i + 2]) |
+                                          static_cast<std::uint8_t>(bytes[i + 3]) << 8));
         }
         return out;
     }
@@ -80,7 +81,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static void Save(const char* name, std::optional<std::string>& slot) {
         if (const char* value = std::getenv(name))
             slot = value;

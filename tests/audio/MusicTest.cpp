@@ -9,9 +9,8 @@
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/EngineHarness.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 
@@ -20,8 +19,9 @@ namespace {
 
 // One IMF command: register, value, delay in ticks of 64 samples.
 void Command(std::vector<std::uint8_t>& song, int reg, int value, int delay) {
-    song.insert(song.end(), {static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value),
-                             static_cast<std::uint8_t>(delay), static_cast<std::uint8_t>(delay >> 8)});
+    song.insert(song.end(),
+                {static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value),
+                 static_cast<std::uint8_t>(delay), static_cast<std::uint8_t>(delay >> 8)});
 }
 
 // Two notes on one voice, 100 ticks in all (0.145 s): shorter than one
@@ -94,8 +94,8 @@ TEST(Music, ShortSongLoopsSeamlesslyAndStopsOnMinusOne) {
         PlaySongBlock(song);
         ASSERT_TRUE(MusicPlaying());
         // Four notifications: three halves have played, more than 0.8 s.
-        EXPECT_TRUE(test::DiskAudio::RunUntil([&] { return notifications >= 4; },
-                                              ProcessWindowEvents));
+        EXPECT_TRUE(
+            test::DiskAudio::RunUntil([&] { return notifications >= 4; }, ProcessWindowEvents));
         PlaySong(-1);
         EXPECT_FALSE(MusicPlaying());
         test::DiskAudio::RunFor(300, ProcessWindowEvents);
@@ -104,7 +104,8 @@ TEST(Music, ShortSongLoopsSeamlesslyAndStopsOnMinusOne) {
     const test::DiskAudio::Output out = disk.Read();
     // 0.8 s: five passes through the song and two refills after the first.
     const std::size_t samples = 35280;
-    const std::vector<std::int16_t> expected = FromFirstSound(DirectRendering(song, 2 * samples), samples);
+    const std::vector<std::int16_t> expected =
+        FromFirstSound(DirectRendering(song, 2 * samples), samples);
     ASSERT_FALSE(expected.empty());
     ASSERT_GE(out.left.size(), test::FirstLoud(out.left) + samples) << "the output is too short";
     // A one-voice song from a quiet chip renders alike sample by sample.
@@ -115,8 +116,8 @@ TEST(Music, ShortSongLoopsSeamlesslyAndStopsOnMinusOne) {
     ExpectCentred(out);
     // Stopped: the last tenth of a second is silence.
     ASSERT_GT(out.left.size(), 4410u);
-    EXPECT_TRUE(std::all_of(out.left.end() - 4410, out.left.end(),
-                            [](std::int16_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(out.left.end() - 4410, out.left.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 TEST(Music, SongsFollowTheMusicSetting) {
@@ -162,12 +163,13 @@ TEST(Music, FirstMapsSongPlaysFromTheLevelsStart) {
             refill(half);
         };
         // Four refills: three halves have played, more than a second.
-        EXPECT_TRUE(test::DiskAudio::RunUntil([&] { return refills >= 4; },
-                                              [&h] { h.RunPasses(1); }));
+        EXPECT_TRUE(
+            test::DiskAudio::RunUntil([&] { return refills >= 4; }, [&h] { h.RunPasses(1); }));
         Hooks().RefillMusicHalf = refill;
     }
     const std::size_t samples = 44100; // a second: three refills and the wrap of the buffer
-    const std::vector<std::int16_t> expected = FromFirstSound(DirectRendering(song, 2 * samples), samples);
+    const std::vector<std::int16_t> expected =
+        FromFirstSound(DirectRendering(song, 2 * samples), samples);
     ASSERT_FALSE(expected.empty());
     const test::DiskAudio::Output out = disk.Read();
     ASSERT_GE(out.left.size(), test::FirstLoud(out.left) + samples) << "the output is too short";
@@ -176,7 +178,6 @@ TEST(Music, FirstMapsSongPlaysFromTheLevelsStart) {
     EXPECT_GT(like.correlation, 0.95);
     EXPECT_LT(like.worstFactor, 2.0) << "the song goes astray at sample " << like.worstAt;
     ExpectCentred(out);
-
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "audio/PcSpeaker.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace velmora {
@@ -13,7 +12,9 @@ std::vector<std::uint8_t> PcChunk(const std::vector<std::uint8_t>& notes, std::u
     std::vector<std::uint8_t> chunk = {static_cast<std::uint8_t>(count),
                                        static_cast<std::uint8_t>(count >> 8),
                                        static_cast<std::uint8_t>(count >> 16),
-                                       static_cast<std::uint8_t>(count >> 24), 0, 0};
+                                       static_cast<std::uint8_t>(count >> 24),
+                                       0,
+                                       0};
     for (const std::uint8_t note : notes)
         chunk.push_back(note);
     return chunk;

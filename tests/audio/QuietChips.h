@@ -39,7 +39,8 @@ inline void QuietEffectChip() {
     sound[0] = 100;
     sound[12] = 0x0F; // modulator sustain/release
     sound[13] = 0x0F; // carrier sustain/release
-    std::vector<std::uint8_t> area(static_cast<std::size_t>(Tonemill().CalcSoundWAVSize(sound.data())));
+    std::vector<std::uint8_t> area(
+        static_cast<std::size_t>(Tonemill().CalcSoundWAVSize(sound.data())));
     Tonemill().ConvertSoundToWAV(sound.data(), area.data());
 }
 

@@ -1,9 +1,9 @@
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
-#include "core/FrameClock.h"
 #include "audio/TonemillLibrary.h"
 #include "audio/modMusic.h"
 #include "audio/modSound.h"
+#include "core/FrameClock.h"
 #include "data/modAudioT.h"
 #include "data/modVSwap.h"
 #include "platform/modSoundDevice.h"
@@ -12,11 +12,10 @@
 #include "tests/support/EngineHarness.h"
 #include "world/modDoors.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 
@@ -51,7 +50,7 @@ PrioritySounds FindPrioritySounds() {
 }
 
 class SoundEffects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string folder = test::GameDataFolder("wolf3d-shareware-1.4");
         const std::string script = test::ScriptPath("WL1.zpk");
@@ -80,7 +79,8 @@ TEST_F(SoundEffects, PriorityDecidesWhetherASoundCutsThePlayingOne) {
     for (const Mode mode : {Mode{2, true}, Mode{2, false}, Mode{1, false}}) {
         UserSoundSettings().SoundMode = mode.soundMode;
         UserSoundSettings().DigitalSound = mode.digital;
-        SCOPED_TRACE(testing::Message() << "mode " << mode.soundMode << " digital " << mode.digital);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << mode.soundMode << " digital " << mode.digital);
         StopAllSounds();
         ASSERT_EQ(SD_PlaySound(s.high), 0);
         EXPECT_EQ(SD_SoundPlaying(0), s.high);
@@ -141,7 +141,7 @@ TEST_F(SoundEffects, AdLibSoundIsTheLibrarysRendering) {
     // and there, so only the loudness over the whole sound is compared.
     const test::EnvelopeLikeness like = test::CompareEnvelopes(left, 0, expected, samples, 0);
     EXPECT_GT(like.correlation, 0.95);
-    EXPECT_EQ(left, right); // unplaced: centred
+    EXPECT_EQ(left, right);           // unplaced: centred
     EXPECT_EQ(left[samples + 50], 0); // ended, not looping
     EXPECT_FALSE(AnySoundPlaying());
 }
@@ -258,8 +258,7 @@ TEST(SoundEffectsHeard, DoorToThePlayersRightIsInTheRightChannel) {
             const double bearing =
                 std::atan2(camera.PosY - (door.Y + 0.5), door.X + 0.5 - camera.PosX) * 180.0 /
                 3.14159265358979;
-            world.player.camera.Angle =
-                (static_cast<int>(std::lround(bearing)) + 90 + 720) % 360;
+            world.player.camera.Angle = (static_cast<int>(std::lround(bearing)) + 90 + 720) % 360;
             OpenDoor(world, n);
             h.RunPasses(1);
             if (IsSoundPlaying(doorSound)) {

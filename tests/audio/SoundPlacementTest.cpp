@@ -1,8 +1,7 @@
 #include "audio/modSound.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
@@ -23,10 +22,9 @@ TEST(SoundPlacement, PanFollowsTheRelativeAngle) {
         int pan;
     };
     const Case cases[] = {
-        {0, 0},        {1, 5},       {45, 301},    {89, 1954},   {90, 10000},
-        {91, 1954},    {135, 301},   {179, 5},     {180, 0},     {181, -5},
-        {225, -301},   {269, -1954}, {270, -10000}, {271, -1954}, {315, -301},
-        {359, -5},
+        {0, 0},        {1, 5},       {45, 301},   {89, 1954}, {90, 10000}, {91, 1954},
+        {135, 301},    {179, 5},     {180, 0},    {181, -5},  {225, -301}, {269, -1954},
+        {270, -10000}, {271, -1954}, {315, -301}, {359, -5},
     };
     for (const int facing : {0, 90, 200, 359})
         for (const Case& c : cases)
@@ -40,8 +38,8 @@ TEST(SoundPlacement, VolumeFallsWithDistanceToHalf) {
         int volume;
     };
     const Case cases[] = {
-        {0.0f, 0}, {1.0f, -58}, {2.0f, -125}, {3.0f, -204}, {3.9f, -290},
-        {4.0f, -301}, {10.0f, -301}, {60.0f, -301},
+        {0.0f, 0},    {1.0f, -58},  {2.0f, -125},  {3.0f, -204},
+        {3.9f, -290}, {4.0f, -301}, {10.0f, -301}, {60.0f, -301},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlacementAt(90, 30, c.distance).volume, c.volume) << "distance " << c.distance;
