@@ -131,6 +131,13 @@ TEST(Music, SongsFollowTheMusicSetting) {
     settings.MusicEnabled = true;
     PlaySongBlock(ShortSong());
     EXPECT_TRUE(MusicPlaying());
+    // The same song again starts over from the buffer's start.
+    std::vector<std::int16_t> mix(2 * 1000);
+    MixSound(mix);
+    EXPECT_EQ(MusicBufferPosition(), 2000);
+    PlaySongBlock(ShortSong());
+    EXPECT_EQ(MusicBufferPosition(), 0);
+    EXPECT_TRUE(MusicPlaying());
     settings.MusicEnabled = false;
     PlaySong(-1);
     EXPECT_TRUE(MusicPlaying()); // off: nothing stops either
