@@ -224,4 +224,47 @@ inline EnvelopeLikeness CompareEnvelopes(const std::vector<std::int16_t>& heard,
     return best;
 }
 
+// Digitised samples (unsigned 8-bit at 7042 Hz) at the mix rate by linear
+// interpolation, scaled by gain: close enough to any decent resampler to
+// correlate with what the device played.
+inline std::vector<double> Upsampled(const std::vector<std::uint8_t>& samples, double gain) {
+    const std::size_t frames = samples.size() * 44100 / 7042;
+    std::vector<double> out(frames);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const double t = static_cast<double>(k) * 7042.0 / 44100.0;
+        const std::size_t i = std::min(static_cast<std::size_t>(t), samples.size() - 1);
+        const std::size_t j = std::min(i + 1, samples.size() - 1);
+        const double f = t - static_cast<double>(i);
+        out[k] = gain * 256.0 * ((samples[i] - 128.0) * (1.0 - f) + (samples[j] - 128.0) * f);
+    }
+    return out;
+}
+
+// Where in heard a sound is most alike (normalised correlation), searched
+// over the whole of heard, and how alike. Music playing under the sound
+// lowers the likeness but does not move it.
+struct Found {
+    std::size_t at = 0;
+    double correlation = 0.0;
+};
+
+inline Found FindSound(const std::vector<double>& heard, const std::vector<double>& sound,
+                       std::size_t step = 1) {
+    Found best;
+    double ss = 0.0;
+    for (const double v : sound)
+        ss += v * v;
+    for (std::size_t lag = 0; lag + sound.size() <= heard.size(); lag += step) {
+        double xy = 0.0, xx = 0.0;
+        for (std::size_t k = 0; k < sound.size(); ++k) {
+            xy += heard[lag + k] * sound[k];
+            xx += heard[lag + k] * heard[lag + k];
+        }
+        const double r = xx > 0.0 && ss > 0.0 ? xy / std::sqrt(xx * ss) : 0.0;
+        if (r > best.correlation)
+            best = {lag, r};
+    }
+    return best;
+}
+
 } // namespace velmora::test

@@ -211,21 +211,6 @@ TEST(SoundEffectsHeard, WaitSoundDoneWaitsOutTheSoundUncounted) {
     EXPECT_EQ(FrameClock().CurrentReading, h.Clock().TickCount());
 }
 
-// The digitised samples at the mix rate by linear interpolation: close
-// enough to any decent resampler to correlate.
-std::vector<double> Upsampled(const std::vector<std::uint8_t>& samples, double gain) {
-    const std::size_t frames = samples.size() * 44100 / 7042;
-    std::vector<double> out(frames);
-    for (std::size_t k = 0; k < frames; ++k) {
-        const double t = static_cast<double>(k) * 7042.0 / 44100.0;
-        const std::size_t i = std::min(static_cast<std::size_t>(t), samples.size() - 1);
-        const std::size_t j = std::min(i + 1, samples.size() - 1);
-        const double f = t - static_cast<double>(i);
-        out[k] = gain * 256.0 * ((samples[i] - 128.0) * (1.0 - f) + (samples[j] - 128.0) * f);
-    }
-    return out;
-}
-
 TEST(SoundEffectsHeard, DoorToThePlayersRightIsInTheRightChannel) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
     VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
@@ -280,7 +265,7 @@ TEST(SoundEffectsHeard, DoorToThePlayersRightIsInTheRightChannel) {
         std::find_if(door.begin(), door.end(), [](double v) { return std::abs(v) > 2.0; }) -
         door.begin());
     const double f = distance >= 4.0 ? 0.5 : 1.0 - distance / 8.0;
-    const std::vector<double> expected = Upsampled(doorSamples, std::sqrt(f));
+    const std::vector<double> expected = test::Upsampled(doorSamples, std::sqrt(f));
     ASSERT_GT(door.size(), start + expected.size() + 40) << "the door was not heard to its end";
     // The best alignment within a few frames of the first difference.
     double best = -1.0;
