@@ -249,8 +249,6 @@ void PlayMusicBuffer() {
 void StopMusicBuffer() {
     const DeviceLock lock;
     sound.musicPlaying = false;
-    // A stopped buffer asks for no refill, not even one raised just before.
-    sound.pendingNotifications = 0;
 }
 
 bool MusicBufferPlaying() { return sound.musicPlaying; }
