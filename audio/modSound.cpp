@@ -17,7 +17,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t kAdLibHeaderBytes = 23;
 constexpr int kAdLibRate = 44100;
 
 struct SoundChannel {
@@ -47,12 +46,6 @@ SoundEffectsState effects;
 const AudioSettings& Settings() {
     static const AudioSettings defaults{};
     return effects.settings != nullptr ? *effects.settings : defaults;
-}
-
-std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 // A chunk's bytes cut to the length the header gives it.
@@ -109,16 +102,13 @@ bool StartBuffer(SoundChannel& channel, const SoundFormat& format,
 }
 
 void StartAdLibSound(SoundChannel& channel, const std::vector<std::uint8_t>& chunk) {
-    // The library trusts its input: only a whole sound goes in.
-    if (chunk.size() < kAdLibHeaderBytes || U32At(chunk, 0) > chunk.size() - kAdLibHeaderBytes)
+    std::vector<std::uint8_t> samples;
+    std::string error;
+    if (!Tonemill().ConvertSoundChunk(chunk, samples, error)) {
+        WriteDebugLog("SD_PlaySound: " + error);
         return;
-    const std::int32_t size = Tonemill().CalcSoundWAVSize(chunk.data());
-    if (size <= 0)
-        return;
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(size));
-    if (Tonemill().ConvertSoundToWAV(chunk.data(), samples.data()) != 0)
-        return;
-    if (StartBuffer(channel, {kAdLibRate, 16}, samples))
+    }
+    if (!samples.empty() && StartBuffer(channel, {kAdLibRate, 16}, samples))
         PlaySoundBuffer(channel.buffer, false);
 }
 

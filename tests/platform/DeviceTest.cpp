@@ -307,6 +307,15 @@ TEST(Device, BackBufferRoundTripAndPng) {
     stbi_image_free(png);
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     EXPECT_FALSE(SaveBackBufferPng(dir / "missing-folder/shot.png"));
+    // A full disk leaves no truncated picture behind, and says so.
+    std::string failure;
+    {
+        const test::FileSizeLimit full(40);
+        EXPECT_FALSE(SaveBackBufferPng(dir / "full.png", &failure));
+    }
+    EXPECT_EQ(failure, "cannot write " + (dir / "full.png") + ": File too large");
+    // Nothing but the first picture, not even a temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 } // namespace
