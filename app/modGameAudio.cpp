@@ -55,6 +55,10 @@ void PlayRoleSoundAtTile(int role, int cellX, int cellY) {
     PlaySoundAtTile(SoundOfRole(role), cellX, cellY, PlayerListener());
 }
 
+void PlaySoundAtPoint(int sound, float x, float y) {
+    PlaySoundAt(sound, x, y, PlayerListener());
+}
+
 bool RoleSoundPlaying(int role) {
     return IsSoundPlaying(SoundOfRole(role));
 }

@@ -13,6 +13,8 @@ void InstallGameAudio();
 // The world's sound services by sound role (of the game definition).
 void PlayRoleSound(int role);
 void PlayRoleSoundAtTile(int role, int cellX, int cellY);
+// A sound by number placed at a map point (an actor's position).
+void PlaySoundAtPoint(int sound, float x, float y);
 bool RoleSoundPlaying(int role);
 // Draws the view once, then lets the window run until no sound plays; the
 // wait does not count as frame time.

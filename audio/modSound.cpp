@@ -254,20 +254,6 @@ int PlaySoundAtTile(int sound, int cellX, int cellY, const SoundListener& listen
                        listener);
 }
 
-void PlayActorSound(const std::vector<int>& alternatives, bool boss, bool forcePositional,
-                    float actorX, float actorY, const SoundListener& listener) {
-    if (alternatives.empty())
-        return;
-    const auto count = static_cast<double>(alternatives.size());
-    const auto pick = std::min(alternatives.size() - 1,
-                               static_cast<std::size_t>(std::floor(RandomFraction() * count)));
-    const int sound = alternatives[pick];
-    if (forcePositional || !boss)
-        PlaySoundAt(sound, actorX, actorY, listener);
-    else
-        SD_PlaySound(sound);
-}
-
 int SD_SoundPlaying(int i) {
     if (i < 0 || i >= static_cast<int>(effects.SoundBuffer.size()))
         return -1;
@@ -302,16 +288,6 @@ bool AnySoundPlaying() {
     for (std::size_t i = 0; i < effects.SoundBuffer.size(); ++i)
         if (SD_SoundPlaying(static_cast<int>(i)) >= 0)
             return true;
-    return false;
-}
-
-bool IsActorSoundPlaying(const std::vector<int>& alternatives) {
-    for (std::size_t i = 0; i < effects.SoundBuffer.size(); ++i) {
-        const int playing = SD_SoundPlaying(static_cast<int>(i));
-        if (playing >= 0 &&
-            std::find(alternatives.begin(), alternatives.end(), playing) != alternatives.end())
-            return true;
-    }
     return false;
 }
 

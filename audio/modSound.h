@@ -44,16 +44,10 @@ void StartSoundEffects(const AudioSettings* settings, const std::vector<int>* di
 int SD_PlaySound(int sound);
 int PlaySoundAt(int sound, float x, float y, const SoundListener& listener);
 int PlaySoundAtTile(int sound, int cellX, int cellY, const SoundListener& listener);
-// One of an actor class's alternatives for a sound role, chosen at random;
-// placed at the actor unless it is a boss's (and not forced).
-void PlayActorSound(const std::vector<int>& alternatives, bool boss, bool forcePositional,
-                    float actorX, float actorY, const SoundListener& listener);
-
 // The sound number channel plays, or -1.
 int SD_SoundPlaying(int channel);
 bool IsSoundPlaying(int sound);
 bool AnySoundPlaying();
-bool IsActorSoundPlaying(const std::vector<int>& alternatives);
 void StopAllSounds();
 // Re-places every playing positional sound; once per pass of the play loop.
 void UpdateSoundPositions(const SoundListener& listener);
