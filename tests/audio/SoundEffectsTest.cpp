@@ -194,6 +194,75 @@ TEST_F(SoundEffects, DigitisedSoundThatCannotLoadIsSilent) {
     StartSoundEffects(&UserSoundSettings(), &CurrentGame().DigiMap);
 }
 
+TEST(SoundEffectsHeard, GuardsShotIsHeard) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    test::DiskAudio disk;
+    std::vector<std::vector<double>> shots;
+    {
+        test::HarnessOptions options;
+        options.skill = 3;
+        test::EngineHarness h(folder, script, options);
+        const GameDefinition& game = CurrentGame();
+        const auto guard = std::find_if(game.Classes.begin(), game.Classes.end(),
+                                        [](const ActorClass& c) { return c.Name == "Guard"; });
+        ASSERT_NE(guard, game.Classes.end());
+        const std::vector<int>& shotSounds = guard->Sounds[as_shoot];
+        ASSERT_FALSE(shotSounds.empty());
+        for (const int sound : shotSounds) {
+            const auto entry = std::find(game.DigiMap.begin(), game.DigiMap.end(), sound);
+            std::vector<std::uint8_t> samples;
+            ASSERT_NE(entry, game.DigiMap.end()) << "the guard's shot is not digitised";
+            ASSERT_TRUE(LoadSound(static_cast<int>(entry - game.DigiMap.begin()), samples));
+            // Its first 50 ms of sound (it starts with silence), at any volume.
+            const auto loud = std::find_if(samples.begin(), samples.end(),
+                                           [](std::uint8_t v) { return std::abs(v - 128) > 8; });
+            std::vector<double> start =
+                test::Upsampled(std::vector<std::uint8_t>(loud, samples.end()), 1.0);
+            start.resize(std::min<std::size_t>(start.size(), 2205));
+            shots.push_back(start);
+        }
+        // Through the first door and down the corridor to the room south of
+        // the start, where two guards see the player and shoot.
+        constexpr int kUp = 200, kRight = 205, kUse = 29;
+        auto hold = [&h](int key, int passes) {
+            h.Press(key);
+            h.RunPasses(passes);
+            h.Release(key);
+        };
+        h.RunPasses(8);
+        hold(kUp, 72);
+        h.Tap(kUse);
+        h.RunPasses(80);
+        hold(kUp, 50);
+        hold(kRight, 42);
+        hold(kUp, 65);
+        auto shooting = [&] {
+            return std::any_of(shotSounds.begin(), shotSounds.end(),
+                               [](int sound) { return IsSoundPlaying(sound); });
+        };
+        ASSERT_TRUE(h.RunUntil(shooting, 600)) << "no guard shot";
+        // The guards go on shooting: a little of the first shot is enough.
+        test::DiskAudio::RunFor(400, [&h] { h.RunPasses(1); });
+    }
+    const test::DiskAudio::Output out = disk.Read();
+    std::vector<double> mono(out.left.size());
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        mono[i] = (static_cast<double>(out.left[i]) + out.right[i]) / 2.0;
+    double best = 0.0;
+    for (const std::vector<double>& shot : shots)
+        best = std::max(best, test::FindSound(mono, shot, 2).correlation);
+    EXPECT_GT(best, 0.8) << "the shot is not in the output";
+    // And the level's song under it: music is centred, a placed shot is not.
+    std::size_t centred = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        centred = out.left[i] != out.right[i] ? 0 : centred + (out.left[i] != 0 ? 1 : 0);
+        longest = std::max(longest, centred);
+    }
+    EXPECT_GE(longest, 4410u) << "no tenth of a second of music alone";
+}
+
 TEST(SoundEffectsHeard, WaitSoundDoneWaitsOutTheSoundUncounted) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
     VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
