@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -261,6 +262,28 @@ TEST(SoundEffectsHeard, GuardsShotIsHeard) {
         longest = std::max(longest, centred);
     }
     EXPECT_GE(longest, 4410u) << "no tenth of a second of music alone";
+}
+
+TEST(SoundEffectsHeard, WithoutASoundDeviceTheLevelPlaysSilent) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("SDL_AUDIODRIVER", "velmora-no-such-driver", 1);
+    {
+        test::EngineHarness h(folder, script);
+        EXPECT_FALSE(SoundDeviceStarted());
+        EXPECT_FALSE(MusicPlaying()); // the map's song asked for, nothing started
+        const int door = CurrentGame().SoundRoles[st_opendoor];
+        EXPECT_EQ(SD_PlaySound(door), 0); // the channel is still taken
+        EXPECT_FALSE(AnySoundPlaying());
+        GameWorld().services->WaitSoundDone(); // returns at once
+        EXPECT_EQ(h.RunPasses(20), 20);
+    }
+    if (saved != nullptr)
+        ::setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(SoundEffectsHeard, WaitSoundDoneWaitsOutTheSoundUncounted) {
