@@ -76,8 +76,14 @@ void StartMusic(const AudioSettings* settings) {
 void PlaySong(int song) {
     if (!PrepareSong(std::to_string(song), song != -1))
         return;
+    // The reader ends the program on a chunk the file lacks; a song that
+    // cannot be read is only silent.
+    const AudioChunkState& audio = AudioChunks();
+    const int chunkNumber = audio.FirstMusicChunk + song;
     AudioChunk chunk;
-    if (song < 0 || !LoadAUDIOTChunk(AudioChunks().FirstMusicChunk + song, chunk))
+    if (song < 0 || song >= audio.MusicCount || chunkNumber >= audio.AudioChunkCount ||
+        audio.AudioOffsets[static_cast<std::size_t>(chunkNumber)] < 0 ||
+        !LoadAUDIOTChunk(chunkNumber, chunk))
         return;
     const std::size_t length =
         std::min(chunk.Bytes.size(), static_cast<std::size_t>(std::max(0, chunk.Length)));

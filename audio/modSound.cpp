@@ -55,6 +55,14 @@ std::vector<std::uint8_t> ChunkBytes(const AudioChunk& chunk) {
     return {chunk.Bytes.begin(), chunk.Bytes.begin() + static_cast<std::ptrdiff_t>(length)};
 }
 
+// The reader ends the program on a chunk the file lacks; a sound that
+// cannot be read is only silent.
+bool ChunkPresent(int chunk) {
+    const AudioChunkState& audio = AudioChunks();
+    return chunk >= 0 && chunk < audio.AudioChunkCount &&
+           audio.AudioOffsets[static_cast<std::size_t>(chunk)] >= 0;
+}
+
 // nearest(v): ties to even, as the FPU rounds by default.
 int Nearest(double v) {
     return static_cast<int>(std::nearbyint(v));
@@ -114,7 +122,7 @@ void StartAdLibSound(SoundChannel& channel, const std::vector<std::uint8_t>& chu
 
 void StartPcSound(SoundChannel& channel, int sound) {
     AudioChunk chunk;
-    if (!LoadAUDIOTChunk(sound, chunk))
+    if (!ChunkPresent(sound) || !LoadAUDIOTChunk(sound, chunk))
         return;
     std::vector<std::uint8_t> samples = ChunkBytes(chunk);
     if (!ConvertPCSound(samples))
@@ -194,7 +202,8 @@ int SD_PlaySound(int n) {
         return -1;
     }
     AudioChunk adlib;
-    if (!LoadAUDIOTChunk(audio.NumSounds + n, adlib) || ChunkBytes(adlib).size() < 6) {
+    if (!ChunkPresent(audio.NumSounds + n) || !LoadAUDIOTChunk(audio.NumSounds + n, adlib) ||
+        ChunkBytes(adlib).size() < 6) {
         WriteDebugLog("Failed to load adlib sound for checking priority: " + std::to_string(n));
         return -1;
     }

@@ -101,7 +101,7 @@ TEST_F(SoundEffects, PriorityDecidesWhetherASoundCutsThePlayingOne) {
     }
 }
 
-TEST_F(SoundEffects, SoundsOffStillTakeTheChannel) {
+TEST_F(SoundEffects, SoundsOffAndMissingOnesPlayNothing) {
     const PrioritySounds s = FindPrioritySounds();
     ASSERT_GE(s.low, 0);
     ASSERT_EQ(SD_PlaySound(s.low), 0);
@@ -113,6 +113,15 @@ TEST_F(SoundEffects, SoundsOffStillTakeTheChannel) {
     const int count = AudioChunks().NumSounds;
     for (const int invalid : {-1, count, count + 50})
         EXPECT_EQ(SD_PlaySound(invalid), -1) << invalid;
+    // A song the file lacks stops the music and starts nothing; it does
+    // not end the game.
+    PlaySong(0);
+    ASSERT_TRUE(MusicPlaying());
+    const int songs = AudioChunks().MusicCount;
+    for (const int missing : {songs, songs + 40}) {
+        PlaySong(missing);
+        EXPECT_FALSE(MusicPlaying()) << missing;
+    }
 }
 
 TEST_F(SoundEffects, AdLibSoundIsTheLibrarysRendering) {
