@@ -6,6 +6,7 @@
 #include "tools/DataInfo.h"
 #include "tools/DataSetSession.h"
 #include "tools/OutputFiles.h"
+#include "tools/Skeleton.h"
 
 #include <fstream>
 #include <iterator>
@@ -16,7 +17,7 @@ namespace velmora {
 namespace {
 
 constexpr const char* Usage =
-    "usage: velmora-data info DIR [--json] | export DIR OUT | unpack EXE OUT";
+    "usage: velmora-data info DIR [--json] | export DIR OUT | skeleton DIR OUT.zpk | unpack EXE OUT";
 
 // Fatal messages may run over lines; the tool reports one.
 std::string OneLine(const std::string& text) {
@@ -76,6 +77,18 @@ int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
             const DataSetSession session(args[1]);
             const int files = ExportDataSet(args[2], out);
             out << "wrote " << files << " files to " << args[2] << '\n';
+            return 0;
+        }
+        if (command == "skeleton" && args.size() == 3) {
+            std::string script;
+            {
+                const DataSetSession session(args[1]);
+                script = SkeletonScript();
+            }
+            WriteBytesFile(args[2], std::span(reinterpret_cast<const std::uint8_t*>(script.data()),
+                                              script.size()));
+            out << "wrote " << args[2] << "; check it with velmora --check-script " << args[2]
+                << " --game " << args[1] << '\n';
             return 0;
         }
         if (command == "unpack" && args.size() == 3) {
