@@ -156,8 +156,15 @@ void WriteRequiredPictures(ScriptText& s, int statusBar) {
         s.Comment("the " + SizeText(PictureAt(statusBar)) + " picture shaped like a status bar");
         s.Line("setpicture pt_statusbar " + std::to_string(g.FirstPictureChunk + statusBar));
     } else {
-        s.Comment("no picture is shaped like a status bar (320 wide): the first picture stands in");
-        s.Line("setpicture pt_statusbar " + std::to_string(g.FirstPictureChunk));
+        // The bar is placed at the bottom of the screen and the 3D view ends
+        // above it, so the lowest picture leaves the most of the view.
+        int lowest = 0;
+        for (int i = 1; i < g.PictureCount; ++i)
+            if (PictureAt(i).Height < PictureAt(lowest).Height)
+                lowest = i;
+        s.Comment("no picture is shaped like a status bar (320 wide, 24 to 64 rows): the lowest");
+        s.Comment("picture (" + SizeText(PictureAt(lowest)) + ") stands in");
+        s.Line("setpicture pt_statusbar " + std::to_string(g.FirstPictureChunk + lowest));
     }
     s.Comment("the 8 x 8 tiles: the chunk after the pictures");
     s.Line("setpicture pt_tile8 " + std::to_string(std::min(g.PictureChunkEnd, g.LastChunkIndex - 1)));
