@@ -35,9 +35,17 @@ DataSetContent BlakeStoneSet() {
     return set;
 }
 
+// The sample set's start (19 in plane 1) is a VGA one; EGA sets start on
+// 1..4 in plane 2.
+DataSetContent EgaSet() {
+    DataSetContent set = SampleDataSet(true);
+    set.Maps.Maps[0].Planes[2][2 * 64 + 2] = 1;
+    return set;
+}
+
 // EGA with a side bar and a bottom bar.
 DataSetContent Catacomb3DSet() {
-    DataSetContent set = SampleDataSet(true);
+    DataSetContent set = EgaSet();
     set.Graphics.Pictures.push_back({320, 56, std::vector<std::uint8_t>(320 * 56, 2)});
     set.Graphics.Pictures.push_back({64, 160, std::vector<std::uint8_t>(64 * 160, 3)});
     return set;
@@ -46,7 +54,7 @@ DataSetContent Catacomb3DSet() {
 // EGA without a side bar or anything shaped like a status bar, and twelve
 // maps: two episodes.
 DataSetContent CatacombTrilogySet() {
-    DataSetContent set = SampleDataSet(true);
+    DataSetContent set = EgaSet();
     while (set.Maps.Maps.size() < 12)
         set.Maps.Maps.push_back(set.Maps.Maps[1]);
     return set;
