@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -199,6 +200,80 @@ TEST(ZpkReference, EveryReportedMessageHasARow) {
             EXPECT_TRUE(listed.count((*it)[1])) << "no row in the messages table: " << (*it)[1];
         }
     EXPECT_GT(reports, 30);
+}
+
+struct CommandRow {
+    std::string block;
+    std::string command;              // the row's first command
+    std::vector<std::string> example; // lines inside the block
+};
+
+// The rows of each block's command table, with their example lines.
+std::vector<CommandRow> CommandRows() {
+    static const std::regex heading("^### ([a-z]+)$");
+    static const std::regex row("^\\| `([a-z]+)`");
+    static const std::regex codeSpan("`([^`]*)`");
+    std::vector<CommandRow> rows;
+    std::string block;
+    bool inTable = false;
+    for (const std::string& line : Lines(Reference())) {
+        std::smatch m;
+        if (std::regex_search(line, m, heading)) block = m[1], inTable = false;
+        else if (line.rfind("## ", 0) == 0) block.clear();
+        else if (line == "| Command | Arguments | Effect | Example |") inTable = !block.empty();
+        else if (line.empty()) inTable = false;
+        else if (inTable && std::regex_search(line, m, row)) {
+            CommandRow r{block, m[1], {}};
+            // The last column: after the last inner "|".
+            const std::string cells = line.substr(0, line.find_last_not_of(" |") + 1);
+            const std::string example = cells.substr(cells.rfind('|') + 1);
+            for (auto it = std::sregex_iterator(example.begin(), example.end(), codeSpan); it != std::sregex_iterator(); ++it)
+                r.example.push_back((*it)[1]);
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
+TEST(ZpkReference, EveryCommandsExampleIsAccepted) {
+    // What the examples refer to, defined first; each block then gets what
+    // its end-of-block checks need.
+    const std::vector<std::string> prelude = {"projectile Rocket", "end", "objects", "addtype ammoclip oc_ammo 8",
+                                              "addobject 49 26 ammoclip", "end", "actor Dog", "ghost", "end",
+                                              "walls", "addwall 5 8", "end"};
+    const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> frames = {
+        {"gameinfo", {{"gameinfo"}, {"end"}}},
+        {"episode", {{"episode 0 \"E\""}, {"end"}}},
+        {"actor",
+         {{"actor Test"},
+          {"addstate s_stand 0 true 0 T_Stand", "addstate s_path 0 true 10 T_Path", "addstate s_shoot 0 0 10 A_Shoot",
+           "addstate s_chase 0 true 10 T_Chase", "addstate s_die 0 0 10", "addstate s_dead 0 0 0", "end"}}},
+        {"projectile", {{"projectile Test"}, {"end"}}},
+        {"objects", {{"objects"}, {"end"}}},
+        {"walls", {{"walls"}, {"end"}}},
+        {"weapon", {{"weapon Test"}, {"initialframe 0", "attackinfo 1 6", "end"}}},
+    };
+    const std::vector<CommandRow> rows = CommandRows();
+    std::set<std::string> blocks;
+    for (const CommandRow& row : rows) {
+        SCOPED_TRACE(row.block + " " + row.command);
+        blocks.insert(row.block);
+        ASSERT_TRUE(frames.count(row.block)) << "a command table in an unknown section";
+        ASSERT_FALSE(row.example.empty()) << "no example";
+        bool shown = false;
+        for (const std::string& line : row.example) shown = shown || line.rfind(row.command + " ", 0) == 0 || line == row.command;
+        EXPECT_TRUE(shown) << "the example does not use the command";
+        std::vector<std::string> lines = prelude;
+        const auto& [before, after] = frames.at(row.block);
+        lines.insert(lines.end(), before.begin(), before.end());
+        lines.insert(lines.end(), row.example.begin(), row.example.end());
+        lines.insert(lines.end(), after.begin(), after.end());
+        ParseOutcome r;
+        Parse(r, Script(lines));
+        for (const ScriptMessage& m : r.messages)
+            EXPECT_LT(m.lineIndex, 0) << m.lineText << ": " << m.text;
+    }
+    EXPECT_EQ(blocks.size(), frames.size()) << "a block's command table could not be read";
 }
 
 TEST(ZpkReference, EveryCommandWordIsNamed) {
