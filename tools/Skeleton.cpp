@@ -79,8 +79,9 @@ std::string RoleCandidates(const PictureSize& size) {
         {320, 200, "full screen: pt_title, pt_credits, pt_deathscreen, victory and end screens"},
         {320, 40, "status bar: pt_statusbar"},
         {24, 32, "face: pt_firstface, pt_deadface"},
-        {8, 16, "status-bar digit or key: pt_num0, pt_blanknum, pt_nokey, pt_key1, pt_key2; "
-                "narrow sign: pt_expoint, pt_apostrophe"},
+        {8, 16,
+         "status-bar digit or key: pt_num0, pt_blanknum, pt_nokey, pt_key1, pt_key2; "
+         "narrow sign: pt_expoint, pt_apostrophe"},
         {16, 16, "level-completed letter or digit: pt_inum0, pt_a, pt_colon, pt_percent"},
         {48, 24, "a weapon's statusbarpic"},
         {64, 32, "pt_paused"},
@@ -98,7 +99,8 @@ std::string RoleCandidates(const PictureSize& size) {
 }
 
 const char* GameTypeName(int type) {
-    static const char* names[] = {"gt_normal", "gt_blakestone", "gt_catacomb3d", "gt_catacombtrilogy"};
+    static const char* names[] = {"gt_normal", "gt_blakestone", "gt_catacomb3d",
+                                  "gt_catacombtrilogy"};
     return names[type];
 }
 
@@ -122,7 +124,8 @@ void WriteHeader(ScriptText& s, const GameTypeGuess& guess) {
     const DataPathState& path = DataPath();
     s.Comment(std::string(76, '='));
     s.Comment("A starting script for the data files *." + path.DataFileExtension + " (" +
-              (path.EgaDataSet ? "EGA graphics, no page file" : "VGA graphics with a page file") + ").");
+              (path.EgaDataSet ? "EGA graphics, no page file" : "VGA graphics with a page file") +
+              ").");
     s.Comment("Written by velmora-data skeleton; docs/modding.md says how to go on from");
     s.Comment("here and docs/zpk.md describes every command. It passes the checker");
     s.Comment("as it stands; fill in the roles of the pictures, sounds and songs, the");
@@ -136,13 +139,15 @@ void WriteHeader(ScriptText& s, const GameTypeGuess& guess) {
 
 void WriteCounts(ScriptText& s) {
     const AudioChunkState& audio = AudioChunks();
-    s.Comment("sounds 0.." + std::to_string(audio.NumSounds - 1) + " (" + std::to_string(audio.NumSounds) +
-              " sound effects) and songs 0.." + std::to_string(audio.MusicCount - 1) + " (" +
-              std::to_string(audio.MusicCount) + " songs): give them roles with");
+    s.Comment("sounds 0.." + std::to_string(audio.NumSounds - 1) + " (" +
+              std::to_string(audio.NumSounds) + " sound effects) and songs 0.." +
+              std::to_string(audio.MusicCount - 1) + " (" + std::to_string(audio.MusicCount) +
+              " songs): give them roles with");
     s.Comment("setsound st_ROLE N and setsong mt_ROLE N, and each map its song with mapmusic");
     if (!DataPath().EgaDataSet)
-        s.Comment(std::to_string(PageFile().DigitisedSoundCount) +
-                  " digitised sounds in the page file: a digimap block says which sound each replaces");
+        s.Comment(
+            std::to_string(PageFile().DigitisedSoundCount) +
+            " digitised sounds in the page file: a digimap block says which sound each replaces");
 }
 
 void WriteRequiredPictures(ScriptText& s, int statusBar) {
@@ -167,7 +172,8 @@ void WriteRequiredPictures(ScriptText& s, int statusBar) {
         s.Line("setpicture pt_statusbar " + std::to_string(g.FirstPictureChunk + lowest));
     }
     s.Comment("the 8 x 8 tiles: the chunk after the pictures");
-    s.Line("setpicture pt_tile8 " + std::to_string(std::min(g.PictureChunkEnd, g.LastChunkIndex - 1)));
+    s.Line("setpicture pt_tile8 " +
+           std::to_string(std::min(g.PictureChunkEnd, g.LastChunkIndex - 1)));
     if (g.FontCount >= 1) {
         const int menu = g.FirstFontChunk + std::min(1, g.FontCount - 1);
         s.Comment("fonts: chunks " + std::to_string(g.FirstFontChunk) + ".." +
@@ -191,7 +197,8 @@ void WritePictureList(ScriptText& s) {
         s.Line(";setpicture ROLE " + std::to_string(chunk));
     }
     if (g.MaskedCount > 0)
-        s.Comment("masked pictures (sprites of this set): chunks " + std::to_string(g.FirstMaskedChunk) + ".." +
+        s.Comment("masked pictures (sprites of this set): chunks " +
+                  std::to_string(g.FirstMaskedChunk) + ".." +
                   std::to_string(g.FirstMaskedChunk + g.MaskedCount - 1));
     s.Line("end");
 }
@@ -202,12 +209,13 @@ void WriteEpisodes(ScriptText& s) {
     for (int first = 0; first < maps.MapCount; first += MapsPerEpisode) {
         const int count = std::min(MapsPerEpisode, maps.MapCount - first);
         s.Line();
-        s.Line("episode " + std::to_string(first) + " \"Episode " + std::to_string(first / MapsPerEpisode + 1) +
-               "\"");
+        s.Line("episode " + std::to_string(first) + " \"Episode " +
+               std::to_string(first / MapsPerEpisode + 1) + "\"");
         if (count != MapsPerEpisode)
             s.Line("nummaps " + std::to_string(count));
         for (int k = 0; k < count; ++k) {
-            const MapHeaderRecord& header = maps.MapHeaderTable[static_cast<std::size_t>(first + k)];
+            const MapHeaderRecord& header =
+                maps.MapHeaderTable[static_cast<std::size_t>(first + k)];
             s.Comment("map " + std::to_string(k + 1) + ": " + CleanMapName(header.Name) + ", " +
                       std::to_string(header.Width) + " x " + std::to_string(header.Height));
         }
@@ -221,20 +229,24 @@ void WritePageFileWalls(ScriptText& s) {
     const int pages = PageFile().WallPageCount;
     const int wallPages = pages >= 10 ? pages - 8 : pages;
     const int walls = std::clamp(wallPages / 2, 1, MaxWallCode);
-    s.Comment("map codes 1.." + std::to_string(walls) + ": wall pages in pairs (north-south face, east-west face)");
+    s.Comment("map codes 1.." + std::to_string(walls) +
+              ": wall pages in pairs (north-south face, east-west face)");
     for (int code = 1; code <= walls; ++code) {
         const int texture = std::min(2 * (code - 1), pages - 1);
         s.Line("addwall " + std::to_string(code) + " " + std::to_string(texture) + " " +
                std::to_string(std::min(texture + 1, pages - 1)));
     }
     // The defaults' door pages, kept inside a page file with fewer pages.
-    const auto page = [&](int fromEnd) { return std::to_string(std::clamp(pages - fromEnd, 0, pages - 1)); };
-    s.Comment("doors: vertical code (code + 1 is the horizontal door), leaf faces, side faces, kind");
+    const auto page = [&](int fromEnd) {
+        return std::to_string(std::clamp(pages - fromEnd, 0, pages - 1));
+    };
+    s.Comment(
+        "doors: vertical code (code + 1 is the horizontal door), leaf faces, side faces, kind");
     s.Line("adddoor 90 " + page(8) + " " + page(7) + " " + page(6) + " " + page(5) + " dr_normal");
     const char* locks[] = {"dr_lock1", "dr_lock2", "dr_lock3", "dr_lock4"};
     for (int k = 0; k < 4; ++k)
-        s.Line("adddoor " + std::to_string(92 + 2 * k) + " " + page(2) + " " + page(1) + " " + page(6) + " " +
-               page(5) + " " + locks[k]);
+        s.Line("adddoor " + std::to_string(92 + 2 * k) + " " + page(2) + " " + page(1) + " " +
+               page(6) + " " + page(5) + " " + locks[k]);
     s.Line("adddoor 100 " + page(4) + " " + page(3) + " " + page(6) + " " + page(5) + " dr_normal");
 }
 
@@ -249,7 +261,8 @@ void WritePictureWalls(ScriptText& s) {
         s.Comment("no square picture to serve as a wall: the first picture stands in");
         squares.push_back(g.FirstPictureChunk);
     }
-    s.Comment("map codes 1.." + std::to_string(squares.size()) + ": the square pictures, the same on every face");
+    s.Comment("map codes 1.." + std::to_string(squares.size()) +
+              ": the square pictures, the same on every face");
     for (std::size_t k = 0; k < squares.size(); ++k)
         s.Line("addwall " + std::to_string(k + 1) + " " + std::to_string(squares[k]) + " " +
                std::to_string(squares[k]));
@@ -277,12 +290,13 @@ GameTypeGuess GuessGameType() {
         return {gt_catacombtrilogy, "EGA graphics and no side-bar shaped picture"};
     }
     if (MapsSetFlats())
-        return {gt_blakestone, "VGA graphics and maps that set their floor and ceiling in the object plane"};
+        return {gt_blakestone,
+                "VGA graphics and maps that set their floor and ceiling in the object plane"};
     const int bar = FindStatusBar();
     if (bar >= 0 && PictureAt(bar).Height != 40)
-        return {gt_blakestone, "VGA graphics and a status bar " + std::to_string(PictureAt(bar).Height) +
-                                   " rows tall (chunk " + std::to_string(Graphics().FirstPictureChunk + bar) +
-                                   ")"};
+        return {gt_blakestone, "VGA graphics and a status bar " +
+                                   std::to_string(PictureAt(bar).Height) + " rows tall (chunk " +
+                                   std::to_string(Graphics().FirstPictureChunk + bar) + ")"};
     return {gt_normal, bar >= 0 ? "VGA graphics and a 320 x 40 status bar (chunk " +
                                       std::to_string(Graphics().FirstPictureChunk + bar) + ")"
                                 : std::string("VGA graphics")};

@@ -62,13 +62,15 @@ DataSetContent CatacombTrilogySet() {
 
 struct SkeletonCase {
     const char* name;
-    const char* realSet;                 // or a fixture:
+    const char* realSet; // or a fixture:
     std::function<DataSetContent()> make;
     const char* gameType;
     std::vector<std::string> episodeLines; // in order
 };
 
-void PrintTo(const SkeletonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SkeletonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Skeleton : public ::testing::TestWithParam<SkeletonCase> {};
 
@@ -88,7 +90,8 @@ TEST_P(Skeleton, GuessesTheTypePassesTheCheckerAndShowsTheFirstMap) {
     const test::ToolRun run = test::RunTool({"skeleton", folder, script});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = test::ReadFile(script);
-    EXPECT_NE(text.find(std::string("\r\ngametype ") + c.gameType + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\r\ngametype ") + c.gameType + "\r\n"), std::string::npos)
+        << text;
     std::size_t at = 0;
     for (const std::string& line : c.episodeLines) {
         at = text.find("\r\n" + line + "\r\n", at);
@@ -98,8 +101,11 @@ TEST_P(Skeleton, GuessesTheTypePassesTheCheckerAndShowsTheFirstMap) {
     ScriptDataLimits limits;
     std::string error;
     ASSERT_TRUE(LoadScriptDataLimits(folder, limits, error)) << error;
-    for (int chunk = limits.firstPictureChunk; chunk < limits.firstPictureChunk + limits.pictureCount; ++chunk)
-        EXPECT_NE(text.find("\r\n;setpicture ROLE " + std::to_string(chunk) + "\r\n"), std::string::npos) << chunk;
+    for (int chunk = limits.firstPictureChunk;
+         chunk < limits.firstPictureChunk + limits.pictureCount; ++chunk)
+        EXPECT_NE(text.find("\r\n;setpicture ROLE " + std::to_string(chunk) + "\r\n"),
+                  std::string::npos)
+            << chunk;
 
     std::ostringstream out;
     EXPECT_EQ(CheckScriptForGame(script, folder, out), 0) << out.str();
@@ -116,14 +122,26 @@ TEST_P(Skeleton, GuessesTheTypePassesTheCheckerAndShowsTheFirstMap) {
 INSTANTIATE_TEST_SUITE_P(
     Sets, Skeleton,
     ::testing::Values(
-        SkeletonCase{"WL1", "wolf3d-shareware-1.4", {}, "gt_normal", {"episode 0 \"Episode 1\"", "; map 1: Wolf1 Map1, 64 x 64", "; map 10: Wolf1 Secret, 64 x 64", "end"}},
+        SkeletonCase{"WL1",
+                     "wolf3d-shareware-1.4",
+                     {},
+                     "gt_normal",
+                     {"episode 0 \"Episode 1\"", "; map 1: Wolf1 Map1, 64 x 64",
+                      "; map 10: Wolf1 Secret, 64 x 64", "end"}},
         SkeletonCase{"SDM", "sod-demo", {}, "gt_normal", {"episode 0 \"Episode 1\"", "nummaps 2"}},
-        SkeletonCase{"normal", nullptr, NormalSet, "gt_normal", {"episode 0 \"Episode 1\"", "nummaps 2"}},
+        SkeletonCase{
+            "normal", nullptr, NormalSet, "gt_normal", {"episode 0 \"Episode 1\"", "nummaps 2"}},
         SkeletonCase{"blakestone", nullptr, BlakeStoneSet, "gt_blakestone", {"nummaps 2"}},
         SkeletonCase{"catacomb3d", nullptr, Catacomb3DSet, "gt_catacomb3d", {"nummaps 2"}},
-        SkeletonCase{"catacombtrilogy", nullptr, CatacombTrilogySet, "gt_catacombtrilogy",
-                     {"episode 0 \"Episode 1\"", "end", "episode 10 \"Episode 2\"", "nummaps 2", "end"}}),
-    [](const ::testing::TestParamInfo<SkeletonCase>& param) { return std::string(param.param.name); });
+        SkeletonCase{
+            "catacombtrilogy",
+            nullptr,
+            CatacombTrilogySet,
+            "gt_catacombtrilogy",
+            {"episode 0 \"Episode 1\"", "end", "episode 10 \"Episode 2\"", "nummaps 2", "end"}}),
+    [](const ::testing::TestParamInfo<SkeletonCase>& param) {
+        return std::string(param.param.name);
+    });
 
 } // namespace
 } // namespace velmora

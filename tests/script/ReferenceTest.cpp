@@ -3,12 +3,10 @@
 // table is the code's and comes out of its example, and every command word
 // the blocks know is named.
 #include "ScriptTestSupport.h"
-
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -19,14 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Reference() { return ReadFile((fs::path(VELMORA_SOURCE_DIR) / "docs" / "zpk.md").string()); }
+std::string Reference() {
+    return ReadFile((fs::path(VELMORA_SOURCE_DIR) / "docs" / "zpk.md").string());
+}
 
 // The document's prose with its line breaks and indentation as single spaces.
 std::string Prose(const std::string& doc) {
     std::string text;
     for (const char c : doc) {
         const bool space = c == ' ' || c == '\n';
-        if (!(space && !text.empty() && text.back() == ' ')) text += space ? ' ' : c;
+        if (!(space && !text.empty() && text.back() == ' '))
+            text += space ? ' ' : c;
     }
     return text;
 }
@@ -35,14 +36,16 @@ std::string Prose(const std::string& doc) {
 std::string Section(const std::string& doc, const std::string& name) {
     const std::size_t start = doc.find("<!-- " + name);
     const std::size_t end = doc.find("<!-- /" + name + " -->");
-    if (start == std::string::npos || end == std::string::npos || end < start) return {};
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return {};
     return doc.substr(start, end - start);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -52,12 +55,15 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<std::string> StringLiterals(const std::string& source) {
     std::vector<std::string> literals;
     for (std::size_t p = 0; p < source.size(); ++p) {
-        if (source.compare(p, 2, "//") == 0 || (source[p] == '#' && (p == 0 || source[p - 1] == '\n'))) {
+        if (source.compare(p, 2, "//") == 0 ||
+            (source[p] == '#' && (p == 0 || source[p - 1] == '\n'))) {
             p = source.find('\n', p);
-            if (p == std::string::npos) break;
+            if (p == std::string::npos)
+                break;
         } else if (source.compare(p, 2, "/*") == 0) {
             p = source.find("*/", p);
-            if (p == std::string::npos) break;
+            if (p == std::string::npos)
+                break;
             ++p;
         } else if (source[p] == '\'') {
             p += source[p + 1] == '\\' ? 3 : 2;
@@ -69,7 +75,10 @@ std::vector<std::string> StringLiterals(const std::string& source) {
                     continue;
                 }
                 const char escaped = source[++p];
-                text += escaped == 'r' ? '\r' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+                text += escaped == 'r'   ? '\r'
+                        : escaped == 'n' ? '\n'
+                        : escaped == 't' ? '\t'
+                                         : escaped;
             }
             literals.push_back(text);
         }
@@ -96,11 +105,13 @@ std::set<std::string> ReadableTexts() {
             std::size_t start = 0;
             while (start <= literal.size()) {
                 std::size_t end = literal.find_first_of("\r\n", start);
-                if (end == std::string::npos) end = literal.size();
+                if (end == std::string::npos)
+                    end = literal.size();
                 std::string piece = literal.substr(start, end - start);
                 piece.erase(0, piece.find_first_not_of(" .:"));
                 piece.erase(piece.find_last_not_of(' ') + 1);
-                if (std::regex_search(piece, twoWords)) texts.insert(piece);
+                if (std::regex_search(piece, twoWords))
+                    texts.insert(piece);
                 start = end + 1;
             }
         }
@@ -114,13 +125,15 @@ TEST(ZpkReference, BuiltInNamesAreTheCodesInOrderWithTheirValues) {
     std::vector<std::pair<std::string, int>> documented;
     for (const std::string& line : Lines(names)) {
         std::smatch m;
-        if (std::regex_search(line, m, row)) documented.emplace_back(m[1], std::stoi(m[2]));
+        if (std::regex_search(line, m, row))
+            documented.emplace_back(m[1], std::stoi(m[2]));
     }
     std::vector<std::pair<std::string, int>> code;
     std::string expectedRows;
     for (const BuiltInName& name : BuiltInNames()) {
         code.emplace_back(name.name, name.value);
-        expectedRows += "| `" + std::string(name.name) + "` | " + std::to_string(name.value) + " | |\n";
+        expectedRows +=
+            "| `" + std::string(name.name) + "` | " + std::to_string(name.value) + " | |\n";
     }
     EXPECT_EQ(documented, code) << "the names and values in the code's order:\n" << expectedRows;
 }
@@ -132,7 +145,8 @@ TEST(ZpkReference, EveryTextTheModuleShowsIsDocumented) {
     EXPECT_TRUE(texts.count("Number too large."));
     EXPECT_TRUE(texts.count("Aborting script."));
     EXPECT_TRUE(texts.count("Open quoted text:"));
-    for (const std::string& text : texts) EXPECT_NE(doc.find(text), std::string::npos) << "not in docs/zpk.md: " << text;
+    for (const std::string& text : texts)
+        EXPECT_NE(doc.find(text), std::string::npos) << "not in docs/zpk.md: " << text;
 }
 
 struct MessageRow {
@@ -148,11 +162,13 @@ std::vector<MessageRow> MessageRows() {
     std::vector<MessageRow> rows;
     for (const std::string& line : Lines(Section(Reference(), "messages"))) {
         std::smatch m;
-        if (!std::regex_search(line, m, row)) continue;
+        if (!std::regex_search(line, m, row))
+            continue;
         MessageRow r{m[1], m[2], {}, false};
         const std::string example = m[3];
         r.ega = example.rfind("EGA:", 0) == 0;
-        for (auto it = std::sregex_iterator(example.begin(), example.end(), codeSpan); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(example.begin(), example.end(), codeSpan);
+             it != std::sregex_iterator(); ++it)
             r.example.push_back((*it)[1]);
         rows.push_back(r);
     }
@@ -161,9 +177,12 @@ std::vector<MessageRow> MessageRows() {
 
 const char* KindName(ScriptMessage::Kind kind) {
     switch (kind) {
-    case ScriptMessage::Kind::Error: return "error";
-    case ScriptMessage::Kind::Warning: return "warning";
-    case ScriptMessage::Kind::Note: return "note";
+    case ScriptMessage::Kind::Error:
+        return "error";
+    case ScriptMessage::Kind::Warning:
+        return "warning";
+    case ScriptMessage::Kind::Note:
+        return "note";
     }
     return "";
 }
@@ -179,23 +198,27 @@ TEST(ZpkReference, EachMessageIsTheCodesAndComesOutOfItsExample) {
         std::string trimmed = row.message;
         trimmed.erase(trimmed.find_last_not_of(' ') + 1);
         EXPECT_TRUE(texts.count(trimmed)) << "the code has no such message";
-        if (row.example.empty()) continue;
+        if (row.example.empty())
+            continue;
         ParseOutcome r;
         Parse(r, Script(row.example), row.ega ? EgaLimits() : VgaLimits());
         bool found = false;
         for (const ScriptMessage& m : r.messages)
             found = found || (m.text.rfind(row.message, 0) == 0 && row.kind == KindName(m.kind));
-        EXPECT_TRUE(found) << "the example gave: " << (r.messages.empty() ? "nothing" : r.messages[0].text);
+        EXPECT_TRUE(found) << "the example gave: "
+                           << (r.messages.empty() ? "nothing" : r.messages[0].text);
     }
 }
 
 TEST(ZpkReference, EveryReportedMessageHasARow) {
     std::set<std::string> listed;
-    for (const MessageRow& row : MessageRows()) listed.insert(row.message);
+    for (const MessageRow& row : MessageRows())
+        listed.insert(row.message);
     static const std::regex report("Report(?:ScriptError|Warning)\\(\"([^\"]*)\"");
     int reports = 0;
     for (const std::string& source : ScriptSources())
-        for (auto it = std::sregex_iterator(source.begin(), source.end(), report); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), report);
+             it != std::sregex_iterator(); ++it) {
             ++reports;
             EXPECT_TRUE(listed.count((*it)[1])) << "no row in the messages table: " << (*it)[1];
         }
@@ -218,16 +241,21 @@ std::vector<CommandRow> CommandRows() {
     bool inTable = false;
     for (const std::string& line : Lines(Reference())) {
         std::smatch m;
-        if (std::regex_search(line, m, heading)) block = m[1], inTable = false;
-        else if (line.rfind("## ", 0) == 0) block.clear();
-        else if (line == "| Command | Arguments | Effect | Example |") inTable = !block.empty();
-        else if (line.empty()) inTable = false;
+        if (std::regex_search(line, m, heading))
+            block = m[1], inTable = false;
+        else if (line.rfind("## ", 0) == 0)
+            block.clear();
+        else if (line == "| Command | Arguments | Effect | Example |")
+            inTable = !block.empty();
+        else if (line.empty())
+            inTable = false;
         else if (inTable && std::regex_search(line, m, row)) {
             CommandRow r{block, m[1], {}};
             // The last column: after the last inner "|".
             const std::string cells = line.substr(0, line.find_last_not_of(" |") + 1);
             const std::string example = cells.substr(cells.rfind('|') + 1);
-            for (auto it = std::sregex_iterator(example.begin(), example.end(), codeSpan); it != std::sregex_iterator(); ++it)
+            for (auto it = std::sregex_iterator(example.begin(), example.end(), codeSpan);
+                 it != std::sregex_iterator(); ++it)
                 r.example.push_back((*it)[1]);
             rows.push_back(r);
         }
@@ -238,21 +266,32 @@ std::vector<CommandRow> CommandRows() {
 TEST(ZpkReference, EveryCommandsExampleIsAccepted) {
     // What the examples refer to, defined first; each block then gets what
     // its end-of-block checks need.
-    const std::vector<std::string> prelude = {"projectile Rocket", "end", "objects", "addtype ammoclip oc_ammo 8",
-                                              "addobject 49 26 ammoclip", "end", "actor Dog", "ghost", "end",
-                                              "walls", "addwall 5 8", "end"};
-    const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> frames = {
-        {"gameinfo", {{"gameinfo"}, {"end"}}},
-        {"episode", {{"episode 0 \"E\""}, {"end"}}},
-        {"actor",
-         {{"actor Test"},
-          {"addstate s_stand 0 true 0 T_Stand", "addstate s_path 0 true 10 T_Path", "addstate s_shoot 0 0 10 A_Shoot",
-           "addstate s_chase 0 true 10 T_Chase", "addstate s_die 0 0 10", "addstate s_dead 0 0 0", "end"}}},
-        {"projectile", {{"projectile Test"}, {"end"}}},
-        {"objects", {{"objects"}, {"end"}}},
-        {"walls", {{"walls"}, {"end"}}},
-        {"weapon", {{"weapon Test"}, {"initialframe 0", "attackinfo 1 6", "end"}}},
-    };
+    const std::vector<std::string> prelude = {"projectile Rocket",
+                                              "end",
+                                              "objects",
+                                              "addtype ammoclip oc_ammo 8",
+                                              "addobject 49 26 ammoclip",
+                                              "end",
+                                              "actor Dog",
+                                              "ghost",
+                                              "end",
+                                              "walls",
+                                              "addwall 5 8",
+                                              "end"};
+    const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>>
+        frames = {
+            {"gameinfo", {{"gameinfo"}, {"end"}}},
+            {"episode", {{"episode 0 \"E\""}, {"end"}}},
+            {"actor",
+             {{"actor Test"},
+              {"addstate s_stand 0 true 0 T_Stand", "addstate s_path 0 true 10 T_Path",
+               "addstate s_shoot 0 0 10 A_Shoot", "addstate s_chase 0 true 10 T_Chase",
+               "addstate s_die 0 0 10", "addstate s_dead 0 0 0", "end"}}},
+            {"projectile", {{"projectile Test"}, {"end"}}},
+            {"objects", {{"objects"}, {"end"}}},
+            {"walls", {{"walls"}, {"end"}}},
+            {"weapon", {{"weapon Test"}, {"initialframe 0", "attackinfo 1 6", "end"}}},
+        };
     const std::vector<CommandRow> rows = CommandRows();
     std::set<std::string> blocks;
     for (const CommandRow& row : rows) {
@@ -261,7 +300,8 @@ TEST(ZpkReference, EveryCommandsExampleIsAccepted) {
         ASSERT_TRUE(frames.count(row.block)) << "a command table in an unknown section";
         ASSERT_FALSE(row.example.empty()) << "no example";
         bool shown = false;
-        for (const std::string& line : row.example) shown = shown || line.rfind(row.command + " ", 0) == 0 || line == row.command;
+        for (const std::string& line : row.example)
+            shown = shown || line.rfind(row.command + " ", 0) == 0 || line == row.command;
         EXPECT_TRUE(shown) << "the example does not use the command";
         std::vector<std::string> lines = prelude;
         const auto& [before, after] = frames.at(row.block);
@@ -281,11 +321,13 @@ TEST(ZpkReference, EveryCommandWordIsNamed) {
     static const std::regex command("word == \"([a-z]+)\"");
     std::set<std::string> words;
     for (const std::string& source : ScriptSources())
-        for (auto it = std::sregex_iterator(source.begin(), source.end(), command); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), command);
+             it != std::sregex_iterator(); ++it)
             words.insert((*it)[1]);
     EXPECT_TRUE(words.count("setpicture"));
     for (const std::string& word : words)
-        EXPECT_NE(doc.find("`" + word), std::string::npos) << "command not in docs/zpk.md: " << word;
+        EXPECT_NE(doc.find("`" + word), std::string::npos)
+            << "command not in docs/zpk.md: " << word;
 }
 
 } // namespace

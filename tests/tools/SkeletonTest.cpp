@@ -1,9 +1,10 @@
 // The skeleton's game-type guess on written data sets that differ in one
 // feature each.
+#include "tools/Skeleton.h"
+
 #include "script/GameDefinition.h"
 #include "tests/support/TestSupport.h"
 #include "tools/DataSetSession.h"
-#include "tools/Skeleton.h"
 #include "tools/writers/DataSetWriter.h"
 
 #include <functional>
@@ -23,7 +24,9 @@ struct GuessCase {
     const char* reasonMentions;
 };
 
-void PrintTo(const GuessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GuessCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GameTypeGuessTest : public ::testing::TestWithParam<GuessCase> {};
 
@@ -45,9 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, GameTypeGuessTest,
     ::testing::Values(
         GuessCase{"VgaWithoutBar", false, [](DataSetContent&) {}, gt_normal, "VGA graphics"},
-        GuessCase{"VgaBar40", false, [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(320, 40)); },
+        GuessCase{"VgaBar40", false,
+                  [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(320, 40)); },
                   gt_normal, "320 x 40 status bar (chunk 6)"},
-        GuessCase{"VgaBar48", false, [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(320, 48)); },
+        GuessCase{"VgaBar48", false,
+                  [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(320, 48)); },
                   gt_blakestone, "48 rows tall (chunk 6)"},
         GuessCase{"VgaBar48And40", false,
                   [](DataSetContent& s) {
@@ -61,9 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                       s.Maps.Maps[1].Planes[1][3] = 0xFB00;
                   },
                   gt_blakestone, "floor and ceiling"},
-        GuessCase{"EgaFramePieces", true, [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(8, 192)); },
+        GuessCase{"EgaFramePieces", true,
+                  [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(8, 192)); },
                   gt_catacombtrilogy, "no side-bar"},
-        GuessCase{"EgaSideBar", true, [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(64, 160)); },
+        GuessCase{"EgaSideBar", true,
+                  [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(64, 160)); },
                   gt_catacomb3d, "(chunk 8, 64 x 160)"}),
     [](const ::testing::TestParamInfo<GuessCase>& param) { return std::string(param.param.name); });
 
