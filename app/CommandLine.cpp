@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -20,6 +21,18 @@ std::string SetText(std::string& field, const std::string& value, const char* op
     if (value.empty())
         return std::string(option) + " needs a value";
     field = value;
+    return {};
+}
+
+// A file the user names: a relative path means the current folder, as for
+// every command-line program, even though the program later works in its
+// program folder.
+std::string SetPath(std::string& field, const std::string& value, const char* option) {
+    if (value.empty())
+        return std::string(option) + " needs a value";
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(value, error);
+    field = error ? value : absolute.lexically_normal().string();
     return {};
 }
 
@@ -83,8 +96,21 @@ const std::vector<OptionSpec>& Options() {
          [](CommandLine& c, const auto& v) { return SetText(c.root, v[0], "--root"); }},
         {"--screenshot",
          {"FILE"},
-         "save the first complete frame as a PNG, then close (with --game: the game's)",
-         [](CommandLine& c, const auto& v) { return SetText(c.screenshot, v[0], "--screenshot"); }},
+         "save the first complete frame as a PNG, then close (--game: the game's; "
+         "--play: the last)",
+         [](CommandLine& c, const auto& v) { return SetPath(c.screenshot, v[0], "--screenshot"); }},
+        {"--play",
+         {"FILE"},
+         "play the input file FILE (written or recorded) on its own clock, then exit",
+         [](CommandLine& c, const auto& v) { return SetPath(c.play, v[0], "--play"); }},
+        {"--record",
+         {"FILE"},
+         "record the run's input into FILE, written when the run ends",
+         [](CommandLine& c, const auto& v) { return SetPath(c.record, v[0], "--record"); }},
+        {"--state-json",
+         {"FILE"},
+         "write the game state as JSON into FILE when the run ends",
+         [](CommandLine& c, const auto& v) { return SetPath(c.stateJson, v[0], "--state-json"); }},
         {"--warp",
          {"EPISODE", "MAP"},
          "start a new game at that map (both from 1)",
@@ -130,8 +156,10 @@ std::string CheckCombinations(const CommandLine& c) {
     if (!c.checkScript.empty()) {
         if (c.game.empty())
             return "--check-script needs the data folder: --game DIR";
-        if (!c.script.empty() || !c.screenshot.empty())
-            return "--check-script cannot go with --script or --screenshot";
+        if (!c.script.empty() || !c.screenshot.empty() || !c.play.empty() ||
+            !c.record.empty() || !c.stateJson.empty())
+            return "--check-script cannot go with --script, --screenshot, --play, --record or "
+                   "--state-json";
         return {};
     }
     if (c.skill != 0 && c.warpEpisode == 0)

@@ -20,20 +20,26 @@ struct CommandLine {
     // Program folder instead of the executable's.
     std::string root;
     // Write the first complete frame here, then close: the start-up
-    // window's, or with --game and --script the game window's.
+    // window's, or with --game and --script the game window's; with --play
+    // the last frame of the run instead.
     std::string screenshot;
     // A new game straight at a map (1-based here), until the menus exist;
     // 0: none. Skill 1..4.
     int warpEpisode = 0;
     int warpMap = 0;
     int skill = 0;
+    // Scripted play and recording (absolute paths: relative ones are taken
+    // from the current folder when the command line is read).
+    std::string play;
+    std::string record;
+    std::string stateJson;
     // Modders' check: parse this script against the data folder given by
     // --game (a path), print the reports, exit 0 or 1.
     std::string checkScript;
 
     // True when the options ask to load a game without the window.
     bool LoadsWithoutWindow() const {
-        return checkScript.empty() && (!game.empty() || !script.empty());
+        return checkScript.empty() && (!game.empty() || !script.empty() || !play.empty());
     }
 };
 

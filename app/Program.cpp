@@ -2,6 +2,7 @@
 
 #include "app/GameSelectWindow.h"
 #include "app/ProgramFolder.h"
+#include "app/ScriptedRun.h"
 #include "app/frmGame.h"
 #include "core/modGlobal.h"
 #include "app/frmGameSelect.h"
@@ -9,6 +10,8 @@
 #include "platform/SdlServices.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace velmora {
@@ -48,10 +51,46 @@ void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
         form.SetDebugLog(true);
 }
 
+// A played file names what it needs; the command line may name otherwise.
+void TakeFromInputHeader(CommandLine& options, const InputScript& input) {
+    if (options.game.empty())
+        options.game = input.game;
+    if (options.script.empty())
+        options.script = input.script;
+    if (options.warpEpisode == 0 && input.warpEpisode > 0) {
+        options.warpEpisode = input.warpEpisode;
+        options.warpMap = input.warpMap;
+        if (options.skill == 0)
+            options.skill = input.skill;
+    }
+}
+
 } // namespace
 
-int RunProgram(const CommandLine& options) {
+int RunProgram(const CommandLine& commandLine) {
+    CommandLine options = commandLine;
+    RunExtras extras;
+    // Messages name the input file as the user would, from the current folder.
+    const std::string playName =
+        options.play.empty() ? std::string() : std::filesystem::proximate(options.play).string();
+    if (!options.play.empty()) {
+        // A bad line stops the run before anything starts.
+        InputScriptResult input = ReadInputScriptFile(options.play, playName);
+        if (!input.error.empty()) {
+            std::cerr << input.error << '\n';
+            return 1;
+        }
+        TakeFromInputHeader(options, input.script);
+        extras.play = std::move(input.script);
+        extras.lastFramePath = options.screenshot;
+    }
+    extras.recordPath = options.record;
+    extras.stateJsonPath = options.stateJson;
+    GameWindowOptions() = GameOptions{};
+
     std::optional<frmGameSelect> form;
+    // Outlives the shut-down, which writes its files.
+    std::optional<ScriptedRun> extrasRun;
     try {
         const std::string root =
             ChooseProgramFolder(options.root, std::getenv("VELMORA_ROOT"), ExecutableFolder());
@@ -74,8 +113,15 @@ int RunProgram(const CommandLine& options) {
         game.warpMap = options.warpMap - 1;
         if (options.skill > 0)
             game.skill = options.skill - 1;
-        if (options.LoadsWithoutWindow())
+        if (options.LoadsWithoutWindow() && options.play.empty())
             game.screenshotPath = options.screenshot;
+        if (extras.play) {
+            const std::string mismatch =
+                RecordingMismatch(*extras.play, playName, DescribeRunSource(form->Request()));
+            if (!mismatch.empty())
+                QuitWithMessage(mismatch);
+        }
+        extrasRun.emplace(std::move(extras));
 
         LoadRequest request;
         if (options.LoadsWithoutWindow()) {
@@ -92,6 +138,7 @@ int RunProgram(const CommandLine& options) {
                 return 0;
             request = form->Request();
         }
+        extrasRun->SetSource(DescribeRunSource(request));
         frmGameSelect::RunAfterClose(request);
         return 0;
     } catch (const QuitRequest& quit) {

@@ -119,6 +119,7 @@ struct GameWindowState {
     bool warpPending = false;
     bool quitRequested = false;
     bool screenshotDone = false;
+    std::int64_t passes = 0;
     // Frame-rate counter.
     bool fpsOn = false;
     std::int32_t fpsStart = 0;
@@ -237,6 +238,7 @@ World& GameWorld() { return Window().world; }
 GameOptions& GameWindowOptions() { return Window().options; }
 GameHooks& Hooks() { return Window().hooks; }
 const std::string& FpsText() { return Window().fpsText; }
+std::int64_t PlayPasses() { return Window().passes; }
 bool InGame() { return Window().inGame; }
 void SetInGame(bool inGame) { Window().inGame = inGame; }
 void RequestQuit() { Window().quitRequested = true; }
@@ -249,12 +251,18 @@ void LoadGameWindow(const std::string& programFolder) {
     w.settings = std::make_unique<clsINI>();
     w.settings->LoadINI(programFolder + "/Velmora.ini");
     LoadUserSettings(*w.settings);
+    if (w.options.defaultControls) {
+        SetDefaultBindings();
+        SetMouseEnabled(true);
+        SetMouseSensitivity(4);
+    }
     w.fpsOn = true;
     w.fpsStart = 0;
     w.fpsCount = 0;
     w.quitRequested = false;
     w.screenshotDone = false;
     w.warpPending = false;
+    w.passes = 0;
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
@@ -474,6 +482,8 @@ bool PlayLoopPass() {
         VL_FadeInDefault();
     }
     Call(w.hooks.ClearMadeNoise);
+    ++w.passes;
+    Call(w.options.beforePassPoll);
     PollInput();
     PlayerInputFromDevices(world);
     if (w.hooks.HandleFunctionKeys)
@@ -488,10 +498,15 @@ bool PlayLoopPass() {
     PlayerThink(world, clock.FrameTics);
     if (world.player.TimeFreeze == 0 && w.hooks.DoActors)
         w.hooks.DoActors(clock.FrameTics);
-    Draw3DView();
+    if (w.options.skipDrawing)
+        ++clock.FrameCounter; // as the 3D view counts the frames it draws
+    else
+        Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
-    if (GameWindowHasFocus()) {
+    if (w.options.scriptedInput) {
+        // The file's timing stands: no pause.
+    } else if (GameWindowHasFocus()) {
         if (KeyPressedOnce(197)) {
             if (w.hooks.PauseGame)
                 w.hooks.PauseGame();
@@ -508,6 +523,7 @@ bool PlayLoopPass() {
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();
+    Call(w.options.afterPass);
     if (QuitSignalled())
         RequestQuit();
     if (w.quitRequested && world.playState == kPlaying)
@@ -554,10 +570,16 @@ void CloseGame() {
     GameWindowState& w = Window();
     if (!w.loaded && !w.graphicsStarted)
         return;
+    if (w.options.runEnded) {
+        const std::function<void()> runEnded = std::move(w.options.runEnded);
+        w.options.runEnded = {};
+        runEnded();
+    }
     Call(w.hooks.SaveHighScores);
     Call(w.hooks.ShutdownMusic);
     if (w.settings) {
-        SaveUserSettings(*w.settings);
+        if (!w.options.defaultControls)
+            SaveUserSettings(*w.settings);
         w.settings.reset();
     }
     Call(w.hooks.StopAllSounds);

@@ -30,6 +30,23 @@ struct GameOptions {
     std::string screenshotPath;
     // A hidden window (tests); the back buffer works the same.
     bool hiddenWindow = false;
+    // Scripted runs and recordings (app/ScriptedRun): called in every pass
+    // of the play loop just before its poll and after its CalcTics.
+    std::function<void()> beforePassPoll;
+    std::function<void()> afterPass;
+    // Called once when the run ends, before the devices stop.
+    std::function<void()> runEnded;
+    // The input comes from a file: neither the Pause key nor a lost focus
+    // pauses, so the run keeps the file's timing.
+    bool scriptedInput = false;
+    // Default key and mouse bindings and sensitivity instead of the user's,
+    // so that recorded keys mean the same on every machine; the user's
+    // settings are then left as they are.
+    bool defaultControls = false;
+    // Passes of the play loop count the frame without drawing it (a
+    // headless replay that nobody watches); nothing in the game depends
+    // on the drawing.
+    bool skipDrawing = false;
 };
 
 struct GameHooks {
@@ -66,6 +83,8 @@ GameDefinition& CurrentGame();
 World& GameWorld();
 GameOptions& GameWindowOptions();
 GameHooks& Hooks();
+// Passes of the play loop since the game window loaded.
+std::int64_t PlayPasses();
 // "FPS: " and the passes counted in the last second.
 const std::string& FpsText();
 bool InGame();

@@ -1,6 +1,7 @@
 #include "core/clsINI.h"
 
 #include "core/Services.h"
+#include "core/modGlobal.h"
 
 #include <cerrno>
 #include <cmath>
@@ -92,57 +93,6 @@ bool GoesBefore(const std::string& newKey, const std::string& existingKey) {
 
 std::string SystemErrorText(int error) {
     return std::strerror(error);
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes text to path by way of a temporary file in the same folder, so the
-// old file stays whole until the new one is complete. Returns 0 or errno.
-int ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temp = FolderOf(path) + "/.Velmora-ini-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    if (::fchmod(fd, mode) != 0)
-        error = errno;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (error == 0 && left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temp.c_str());
-    return error;
 }
 
 } // namespace
@@ -276,7 +226,7 @@ void clsINI::DeleteSection(const std::string& section) {
 void clsINI::SaveFile() {
     if (!allowSaveFile_)
         return;
-    const int error = fileName_.empty() ? ENOENT : ReplaceFile(fileName_, FileText());
+    const int error = fileName_.empty() ? ENOENT : WriteFileAtomically(fileName_, FileText());
     if (error != 0)
         Services().messages->ShowMessage("Could not save INI file.",
                                          "clsINI.SaveFile: " + SystemErrorText(error),

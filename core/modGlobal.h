@@ -48,6 +48,10 @@ void ClearTempFolder();
 std::int32_t ReadFileBytes(std::FILE* file, int count, long position = 0);
 
 bool FileHasData(const std::string& path);
+// Writes text to path by way of a temporary file in the same folder, so the
+// old file stays whole until the new one is complete (keeping its
+// permissions). Returns 0 or errno.
+int WriteFileAtomically(const std::string& path, const std::string& text);
 std::string FileNameFromPath(const std::string& path, bool keepExtension);
 
 // The program's one pseudo-random sequence, never seeded from the clock.

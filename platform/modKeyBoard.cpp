@@ -35,6 +35,7 @@ struct KeyboardState {
     bool mouseAcquired = false;
     bool closeRequested = false;
     bool quitSignalled = false;
+    bool realInputIgnored = false;
     std::function<void()> pollHook;
 };
 
@@ -269,6 +270,11 @@ void PumpEvents() {
         return;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        const bool device = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP ||
+                            e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                            e.type == SDL_MOUSEBUTTONUP;
+        if (device && kb.realInputIgnored)
+            continue;
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -333,6 +339,10 @@ void StartInputDevices() {
     in.LastMouseButton = 0;
     in.MouseMoveX = 0.0f;
     in.MouseMoveY = 0.0f;
+    in.MouseCountsX = 0;
+    in.MouseCountsY = 0;
+    in.KeyHeld.fill(false);
+    in.MouseButtonHeld.fill(false);
     in.ButtonDown.fill(false);
     in.ButtonDownBefore.fill(false);
     WriteDebugLog("Creating DirectInput: Mouse");
@@ -408,24 +418,33 @@ void PollInput() {
         in.LastMouseButton = 0;
         in.MouseButtonDownBefore = in.MouseButtonDown;
         const float divisor = static_cast<float>(13 - in.MouseSensitivity);
+        // The poll's counts are summed before scaling, so that a recording,
+        // which keeps one sum per pass, replays to the same bits.
+        in.MouseCountsX = 0;
+        in.MouseCountsY = 0;
         for (int n = 0; n < InputEventsPerPoll && !kb.mouseEvents.empty(); ++n) {
             const DeviceEvent e = kb.mouseEvents.front();
             kb.mouseEvents.pop_front();
             if (e.offset == 0) {
-                in.MouseMoveX += static_cast<float>(e.data) * 10.0f / divisor;
+                in.MouseCountsX += e.data;
             } else if (e.offset == 4) {
-                in.MouseMoveY += static_cast<float>(e.data) * 20.0f / divisor;
+                in.MouseCountsY += e.data;
             } else {
                 const int b = e.offset - MouseButtonCode0;
                 const bool down = (e.data & 0x80) != 0;
                 if (in.LastMouseButton == 0 && down && !in.MouseButtonDownBefore[b])
                     in.LastMouseButton = e.offset;
                 in.MouseButtonDown[b] = down;
+                in.MouseButtonHeld[b] = down;
                 for (int a = 0; a < MouseActionCount; ++a)
                     if (in.MouseBindings[a] == e.offset)
                         in.ButtonDown[a] = down;
             }
         }
+        if (in.MouseCountsX != 0)
+            in.MouseMoveX += static_cast<float>(in.MouseCountsX) * 10.0f / divisor;
+        if (in.MouseCountsY != 0)
+            in.MouseMoveY += static_cast<float>(in.MouseCountsY) * 20.0f / divisor;
     } else {
         kb.mouseEvents.clear();
     }
@@ -438,6 +457,7 @@ void PollInput() {
         kb.keyEvents.pop_front();
         const bool down = (e.data & 0x80) != 0;
         in.KeyDown[e.offset] = down;
+        in.KeyHeld[e.offset] = down;
         if (in.LastKey == 0 && down && !in.KeyDownBefore[e.offset] && !KeyName(e.offset).empty())
             in.LastKey = e.offset;
         for (int a = actRun; a <= actPotion; ++a)
@@ -467,6 +487,10 @@ void ClearKeys() {
 void WaitForKeyWith(const std::function<void()>& eachPass) {
     ClearKeys();
     PollInput();
+    // A scripted run's keys belong to the passes of the play loop: nothing
+    // would ever end this wait.
+    if (kb.realInputIgnored)
+        return;
     // A request to end the program ends the wait as a key would.
     while (!AnyKeyPressed() && !kb.quitSignalled) {
         if (eachPass)
@@ -590,6 +614,25 @@ void PushQuitEvent() {
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }
+
+void InjectKeyEvent(int code, bool down) {
+    if (code > 0 && code < 256)
+        Push(kb.keyEvents, {code, down ? 0x80 : 0});
+}
+
+void InjectMouseMotion(int dx, int dy) {
+    if (dx != 0)
+        Push(kb.mouseEvents, {0, dx});
+    if (dy != 0)
+        Push(kb.mouseEvents, {4, dy});
+}
+
+void InjectMouseButton(int button, bool down) {
+    if (button >= 0 && button <= 2)
+        Push(kb.mouseEvents, {MouseButtonCode0 + button, down ? 0x80 : 0});
+}
+
+void SetRealInputIgnored(bool ignored) { kb.realInputIgnored = ignored; }
 
 void PushMouseButton(int button, bool down) {
     static const Uint8 buttons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};

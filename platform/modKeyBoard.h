@@ -45,6 +45,13 @@ struct InputState {
     int LastMouseButton = 0;
     float MouseMoveX = 0.0f;
     float MouseMoveY = 0.0f;
+    // The device counts the last poll took, before scaling, and the keys and
+    // buttons as the devices last reported them, which ClearKeys leaves
+    // alone (recordings).
+    int MouseCountsX = 0;
+    int MouseCountsY = 0;
+    std::array<bool, 256> KeyHeld{};
+    std::array<bool, 3> MouseButtonHeld{};
     bool MouseEnabled = true;
     int MouseSensitivity = 4;
     std::array<int, ActionCount> KeyBindings{};
@@ -112,6 +119,14 @@ void PushMouseMotion(int dx, int dy);
 void PushMouseButton(int button, bool down);
 // The request to end the program that a signal or the session makes.
 void PushQuitEvent();
+
+// Scripted play: events put straight into the device queues, and the real
+// keyboard and mouse shut out while ignored is set (a wait for a key then
+// ends at once).
+void InjectKeyEvent(int code, bool down);
+void InjectMouseMotion(int dx, int dy);
+void InjectMouseButton(int button, bool down);
+void SetRealInputIgnored(bool ignored);
 
 // Runs each time the window's events are processed, before them (tests:
 // scripted events and clock steps, one call per pass of any loop).

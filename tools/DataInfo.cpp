@@ -13,6 +13,24 @@ namespace velmora {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
+// Map names are DOS text: bytes above 127 are taken as the Latin-1
+// characters of the same number, so the output stays UTF-8.
+std::string Latin1ToUtf8(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
 std::string HashPixels(const std::vector<std::uint8_t>& pixels) {
     return Sha256Hex(pixels);
 }
@@ -30,27 +48,27 @@ std::string HashPlane(const std::vector<std::int32_t>& plane) {
 
 Json MapsJson() {
     const GameMapsState& maps = GameMaps();
-    Json::Array list;
+    Json list = Json::array();
     for (int i = 0; i < maps.MapCount; ++i) {
         const MapHeaderRecord& header = maps.MapHeaderTable[static_cast<std::size_t>(i)];
-        Json::Array hashes;
+        Json hashes = Json::array();
         std::string name = CleanMapName(header.Name);
         int width = header.Width;
         int height = header.Height;
         if (LoadMap(i)) {
             for (const auto& plane : GameMaps().MapPlanes)
-                hashes.emplace_back(HashPlane(plane));
+                hashes.push_back(HashPlane(plane));
             name = GameMaps().MapName;
             width = GameMaps().MapWidth;
             height = GameMaps().MapHeight;
         }
-        list.emplace_back(Json::Object{{"index", i},
-                                       {"name", name},
-                                       {"width", width},
-                                       {"height", height},
-                                       {"planes_sha256", hashes}});
+        list.push_back(Json{{"index", i},
+                            {"name", Latin1ToUtf8(name)},
+                            {"width", width},
+                            {"height", height},
+                            {"planes_sha256", hashes}});
     }
-    return Json::Object{{"count", maps.MapCount},
+    return Json{{"count", maps.MapCount},
                         {"rlew_tag", static_cast<int>(maps.RlewTag)},
                         {"plane_count", maps.PlaneCount},
                         {"list", list}};
@@ -59,7 +77,7 @@ Json MapsJson() {
 Json PagesJson() {
     if (DataPath().EgaDataSet) {
         // No page file: walls and sprites are graphics chunks.
-        return Json::Object{{"page_count", 0},
+        return Json{{"page_count", 0},
                             {"first_sprite_page", nullptr},
                             {"first_sound_page", nullptr},
                             {"wall_size", nullptr},
@@ -83,7 +101,7 @@ Json PagesJson() {
         std::vector<std::uint8_t> samples;
         sound0 = LoadSound(0, samples) ? static_cast<std::int64_t>(samples.size()) : 0;
     }
-    return Json::Object{{"page_count", pages.PageCount},
+    return Json{{"page_count", pages.PageCount},
                         {"first_sprite_page", pages.FirstSpritePage},
                         {"first_sound_page", pages.FirstSoundPage},
                         {"wall_size", pages.WallSize},
@@ -103,7 +121,7 @@ Json AudioJson() {
         if (LoadAUDIOTChunk(audio.NumSounds, chunk) && chunk.Length >= 6 && chunk.Bytes.size() >= 6)
             priority = static_cast<int>(chunk.Bytes[4] | (chunk.Bytes[5] << 8));
     }
-    return Json::Object{{"chunk_count", audio.AudioChunkCount},
+    return Json{{"chunk_count", audio.AudioChunkCount},
                         {"first_music_chunk", audio.FirstMusicChunk},
                         {"num_sounds", audio.NumSounds},
                         {"music_count", audio.MusicCount},
@@ -112,9 +130,9 @@ Json AudioJson() {
 
 Json GraphicsJson() {
     const GraphicsState& graphics = Graphics();
-    Json::Array pictures;
+    Json pictures = Json::array();
     for (const PictureSize& size : graphics.PictureTable)
-        pictures.emplace_back(Json::Array{size.Width, size.Height});
+        pictures.push_back(Json::array({size.Width, size.Height}));
     Json picture0 = nullptr;
     IndexedPicture picture;
     if (graphics.PictureCount > 0 && LoadVGAGRAPHPicture(graphics.FirstPictureChunk, picture))
@@ -122,7 +140,7 @@ Json GraphicsJson() {
     Json font1 = nullptr;
     if (graphics.FontCount >= 1 && graphics.Fonts.size() > 1)
         font1 = graphics.Fonts[1].Height;
-    return Json::Object{{"last_chunk_index", graphics.LastChunkIndex},
+    return Json{{"last_chunk_index", graphics.LastChunkIndex},
                         {"first_font_chunk", graphics.FirstFontChunk},
                         {"font_count", graphics.FontCount},
                         {"first_picture_chunk", graphics.FirstPictureChunk},
@@ -137,7 +155,7 @@ Json GraphicsJson() {
 } // namespace
 
 Json DataSetInfoJson() {
-    return Json::Object{{"extension", DataPath().DataFileExtension},
+    return Json{{"extension", DataPath().DataFileExtension},
                         {"ega", DataPath().EgaDataSet},
                         {"maps", MapsJson()},
                         {"pages", PagesJson()},

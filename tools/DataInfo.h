@@ -2,7 +2,7 @@
 // and as text for people.
 #pragma once
 
-#include "tools/Json.h"
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace velmora {
 
 // Reads the open data set (see DataSetSession). Decodes every map plane, wall
 // 0, the first sprite, sound 0 and the first picture for their hashes.
-Json DataSetInfoJson();
+nlohmann::ordered_json DataSetInfoJson();
 std::string DataSetInfoText();
 
 } // namespace velmora

@@ -68,7 +68,8 @@ int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
         if (command == "info" && (args.size() == 2 || (args.size() == 3 && args[2] == "--json"))) {
             const DataSetSession session(args[1]);
             if (args.size() == 3)
-                out << DataSetInfoJson().Text() << '\n';
+                // Non-ASCII as \u escapes: the report stays plain ASCII.
+                out << DataSetInfoJson().dump(-1, ' ', true) << '\n';
             else
                 out << DataSetInfoText();
             return 0;

@@ -1,4 +1,4 @@
-// SHA-256 of a byte block, as lower-case hexadecimal text (FIPS 180-4).
+// SHA-256 of a byte block, as lower-case hexadecimal text (libmd).
 #pragma once
 
 #include <cstdint>

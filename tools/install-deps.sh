@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
+          nlohmann-json3-dev libmd-dev
           libgtest-dev googletest libbenchmark-dev
           libgl1-mesa-dri libegl-mesa0 libegl1)
 missing=()

@@ -2,6 +2,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <filesystem>
+
 namespace velmora {
 namespace {
 
@@ -25,20 +27,44 @@ TEST(CommandLineTest, ReadsEveryOptionInBothForms) {
     EXPECT_FALSE(none.options.windowed);
 
     const CommandLineResult shot =
-        ParseCommandLine({"--screenshot", "a.png", "--help", "--version"});
+        ParseCommandLine({"--screenshot", "/tmp/a.png", "--help", "--version"});
     EXPECT_EQ(shot.error, "");
-    EXPECT_EQ(shot.options.screenshot, "a.png");
+    EXPECT_EQ(shot.options.screenshot, "/tmp/a.png");
     EXPECT_TRUE(shot.options.help);
     EXPECT_TRUE(shot.options.version);
 
     const CommandLineResult warp =
         ParseCommandLine({"--game", "W", "--script", "WL1.zpk", "--warp", "1", "3", "--skill=4",
-                          "--screenshot", "s.png"});
+                          "--screenshot", "/s.png"});
     EXPECT_EQ(warp.error, "");
     EXPECT_EQ(warp.options.warpEpisode, 1);
     EXPECT_EQ(warp.options.warpMap, 3);
     EXPECT_EQ(warp.options.skill, 4);
-    EXPECT_EQ(warp.options.screenshot, "s.png");
+    EXPECT_EQ(warp.options.screenshot, "/s.png");
+
+    const CommandLineResult play =
+        ParseCommandLine({"--play", "/runs/a.txt", "--record=/runs/b.txt", "--state-json",
+                          "/runs/c.json"});
+    EXPECT_EQ(play.error, "");
+    EXPECT_EQ(play.options.play, "/runs/a.txt");
+    EXPECT_EQ(play.options.record, "/runs/b.txt");
+    EXPECT_EQ(play.options.stateJson, "/runs/c.json");
+    EXPECT_TRUE(play.options.LoadsWithoutWindow()); // a played file names its game
+}
+
+// The program later works inside its program folder; a file the user names
+// must still be where the user's shell is.
+TEST(CommandLineTest, RelativeFilesAreTakenFromTheCurrentFolder) {
+    const std::string here = std::filesystem::current_path().string();
+    const CommandLineResult r =
+        ParseCommandLine({"--screenshot", "shots/a.png", "--record", "./b.txt", "--state-json",
+                          "../c.json", "--play", "d.txt"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.screenshot, here + "/shots/a.png");
+    EXPECT_EQ(r.options.record, here + "/b.txt");
+    EXPECT_EQ(r.options.stateJson,
+              std::filesystem::current_path().parent_path().string() + "/c.json");
+    EXPECT_EQ(r.options.play, here + "/d.txt");
 }
 
 TEST(CommandLineTest, MistakesAreUsageErrors) {
@@ -73,7 +99,8 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
     EXPECT_EQ(usage.rfind("Usage: velmora", 0), 0u);
     for (const char* option :
          {"--game NAME", "--script FILE", "--resolution WxH", "--windowed", "--debug-log",
-          "--root DIR", "--screenshot FILE", "--warp EPISODE MAP", "--skill N", "--help",
+          "--root DIR", "--screenshot FILE", "--play FILE", "--record FILE", "--state-json FILE",
+          "--warp EPISODE MAP", "--skill N", "--help",
           "--version", "VELMORA_ROOT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
@@ -90,7 +117,10 @@ TEST(CommandLineTest, CheckScriptNeedsADataFolderAndOpensNoWindow) {
               "--check-script needs the data folder: --game DIR");
     EXPECT_EQ(
         ParseCommandLine({"--check-script", "a.zpk", "--game", "d", "--script", "b.zpk"}).error,
-        "--check-script cannot go with --script or --screenshot");
+        "--check-script cannot go with --script, --screenshot, --play, --record or --state-json");
+    EXPECT_EQ(ParseCommandLine({"--check-script", "a.zpk", "--game", "d", "--play", "p"}).error,
+              "--check-script cannot go with --script, --screenshot, --play, --record or "
+              "--state-json");
 }
 
 } // namespace

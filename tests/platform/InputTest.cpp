@@ -111,6 +111,51 @@ TEST_F(InputTest, MouseMovementScalesWithSensitivity) {
     EXPECT_EQ(Input().LastMouseButton, 0);
 }
 
+// What a recording reads and a replay feeds.
+TEST_F(InputTest, ScriptedEventsAloneCountWhileRealInputIsIgnored) {
+    SetRealInputIgnored(true);
+    PushKeyEvent(200, true); // the real keyboard
+    PushMouseMotion(50, 0);
+    PushMouseButton(0, true);
+    InjectKeyEvent(45, true); // the file
+    InjectMouseButton(1, true);
+    InjectMouseMotion(4, -2);
+    InjectMouseMotion(9, 0);
+    PollInput();
+    SetRealInputIgnored(false);
+    EXPECT_FALSE(Input().KeyDown[200]);
+    EXPECT_FALSE(Input().MouseButtonDown[0]);
+    EXPECT_TRUE(Input().KeyDown[45]);
+    EXPECT_TRUE(Input().ButtonDown[actRun - actRun]);
+    EXPECT_TRUE(Input().ButtonDown[actUse - actRun]); // mouse 1 uses
+    // One poll's counts, summed before scaling.
+    EXPECT_EQ(Input().MouseCountsX, 13);
+    EXPECT_EQ(Input().MouseCountsY, -2);
+    float x = 0;
+    float y = 0;
+    TakeMouseMove(x, y);
+    EXPECT_EQ(x, 13.0f * 10.0f / 9.0f);
+    EXPECT_EQ(y, -2.0f * 20.0f / 9.0f);
+    // The keys as the devices reported them outlast ClearKeys.
+    ClearKeys();
+    PollInput();
+    EXPECT_FALSE(Input().KeyDown[45]);
+    EXPECT_TRUE(Input().KeyHeld[45]);
+    EXPECT_TRUE(Input().MouseButtonHeld[1]);
+    EXPECT_EQ(Input().MouseCountsX, 0);
+    InjectKeyEvent(45, false);
+    InjectMouseButton(1, false);
+    PollInput();
+    EXPECT_FALSE(Input().KeyHeld[45]);
+    EXPECT_FALSE(Input().MouseButtonHeld[1]);
+    // No key can end a wait for one: it ends at once.
+    SetRealInputIgnored(true);
+    int passes = 0;
+    WaitForKeyWith([&passes] { ++passes; });
+    SetRealInputIgnored(false);
+    EXPECT_EQ(passes, 0);
+}
+
 TEST_F(InputTest, KeyToCharWithAndWithoutShift) {
     struct Case {
         int code;

@@ -1,0 +1,99 @@
+// What a run does besides playing: input from a file under a clock that
+// moves only by the file's passes (--play), a recording of the run's input
+// (--record), the state file (--state-json) and, after a played file, the
+// last frame (--screenshot), all written when the run ends.
+#pragma once
+
+#include "app/InputScript.h"
+#include "app/Launch.h"
+#include "core/Services.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// Where a run's data come from: a recording's header, checked on replay.
+struct RunSource {
+    std::string game; // the game folder's name
+    std::string dataExtension;
+    std::string scriptName;
+    std::string scriptSha256;
+};
+RunSource DescribeRunSource(const LoadRequest& request);
+
+// Why a recording cannot be replayed with this data set and script, or "".
+std::string RecordingMismatch(const InputScript& script, const std::string& inputPath,
+                              const RunSource& source);
+
+// Feeds a script's frames to the play loop, one per pass: before the pass
+// polls, FrameTics becomes the frame's length (what the pass moves the world
+// by), the clock moves on by as much, and the key, button and mouse changes
+// go into the device queues. Loops outside the play loop (fades, the death
+// turn) see the clock move by the pass length at each poll; whatever they
+// measure, the next pass moves by its frame's length.
+class InputPlayer {
+  public:
+    InputPlayer(const InputScript& script, FakeClock& clock);
+    void BeforePoll();
+    // Every poll of any loop.
+    void OnPump();
+    bool Finished() const;
+
+  private:
+    const InputScript& script_;
+    FakeClock& clock_;
+    std::size_t run_ = 0;
+    std::int64_t usedInRun_ = 0;
+    InputFrame held_;
+    bool skipPump_ = false;
+};
+
+// Records each pass of the play loop as a frame: the FrameTics it moved the
+// world by, the keys and buttons the devices reported held after its poll,
+// the mouse counts of that poll. The warp comes from the level of the first
+// pass. BeginPass runs before the pass polls, RecordPass after its CalcTics.
+class InputRecorder {
+  public:
+    void BeginPass();
+    void RecordPass();
+    InputScript& Script() { return script_; }
+
+  private:
+    InputScript script_;
+    int passMs_ = 0;
+    bool started_ = false;
+};
+
+struct RunExtras {
+    std::optional<InputScript> play;
+    std::string recordPath;
+    std::string stateJsonPath;
+    std::string lastFramePath;
+};
+
+// Installs the extras into the game window's options (and, for a played
+// file, the play clock and the shut-out of real input) for its lifetime.
+class ScriptedRun {
+  public:
+    explicit ScriptedRun(RunExtras extras);
+    ~ScriptedRun();
+    ScriptedRun(const ScriptedRun&) = delete;
+    ScriptedRun& operator=(const ScriptedRun&) = delete;
+    // The recording's header; call before the game starts.
+    void SetSource(const RunSource& source);
+
+  private:
+    void RunEnded();
+
+    RunExtras extras_;
+    RunSource source_;
+    FakeClock clock_{0, 0};
+    std::unique_ptr<ScopedServices> services_;
+    std::unique_ptr<InputPlayer> player_;
+    std::unique_ptr<InputRecorder> recorder_;
+};
+
+} // namespace velmora

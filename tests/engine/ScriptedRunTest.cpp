@@ -1,0 +1,324 @@
+// Whole runs of the program on the real shareware set: input files played
+// with their fixed clock, recordings, the state file and the refusals.
+#include "app/ScriptedRun.h"
+
+#include "app/GameStateJson.h"
+#include "app/frmGame.h"
+#include "core/FrameClock.h"
+#include "core/modGlobal.h"
+#include "tests/support/EngineHarness.h"
+#include "tests/support/PlayFolder.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+constexpr const char* SharewareSet = "wolf3d-shareware-1.4";
+
+// The first map starts facing a door two cells east; it takes about a
+// second to open.
+constexpr const char* FirstDoorRun = "velmora-input 1\n"
+                                     "game wolf3d-shareware-1.4\n"
+                                     "warp 1 1 3\n"
+                                     "pass 14\n"
+                                     "wait 200\n"      // 15 passes
+                                     "hold 1000 Up\n"  // 72
+                                     "tap LControl\n"  // 2
+                                     "wait 1100\n"     // 79
+                                     "hold 1200 Up\n"; // 86
+
+class ScriptedRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!folder.AddGame(SharewareSet) || test::ScriptPath("WL1.zpk").empty())
+            GTEST_SKIP() << "shareware data or WL1.zpk not found";
+    }
+
+    // Plays the text; the state file's text, empty when none was written.
+    std::string Play(const std::string& input, int& status, std::vector<std::string> more = {}) {
+        test::WriteFile(folder / "run.txt", input);
+        std::filesystem::remove(folder / "state.json");
+        std::vector<std::string> arguments = {"--play",       folder / "run.txt",
+                                              "--state-json", folder / "state.json",
+                                              "--resolution", "640x400"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        status = folder.Run(arguments);
+        return FileHasData(folder / "state.json") ? test::ReadFile(folder / "state.json") : "";
+    }
+
+    test::PlayFolder folder;
+};
+
+TEST_F(ScriptedRunTest, AHandWrittenFileWalksThroughTheFirstDoorAlikeEachTime) {
+    int status = -1;
+    const std::string text = Play(FirstDoorRun, status, {"--screenshot", folder / "last.png"});
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(text.empty());
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_EQ(state["episode"], 1);
+    EXPECT_EQ(state["map"], 1);
+    EXPECT_EQ(state["skill"], 3);
+    // Every pass of the file ran, each of 14 ms.
+    EXPECT_EQ(state["passes"], 15 + 72 + 2 + 79 + 86);
+    EXPECT_EQ(state["level_time_ms"], (15 + 72 + 2 + 79 + 86) * 14);
+    const nlohmann::json& player = state["player"];
+    bool doorFound = false;
+    for (const nlohmann::json& door : state["doors"]) {
+        if (door["y"] != player["tile_y"] || door["x"] <= 29 || door["x"] >= player["tile_x"])
+            continue;
+        doorFound = true;
+        EXPECT_TRUE(door["state"] == "open" || door["state"] == "opening") << door;
+        EXPECT_GT(player["x"].get<double>(), door["x"].get<double>() + 1.0);
+    }
+    EXPECT_TRUE(doorFound) << text;
+    EXPECT_EQ(state["game_over"], false);
+    EXPECT_EQ(state["actors"], nlohmann::json::array());
+    // The screenshot did not end the run at the first frame.
+    EXPECT_TRUE(FileHasData(folder / "last.png"));
+
+    int again = -1;
+    EXPECT_EQ(Play(FirstDoorRun, again), text);
+    EXPECT_EQ(again, 0);
+}
+
+std::vector<std::string> KeysOf(const nlohmann::ordered_json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+TEST_F(ScriptedRunTest, TheStateHasItsKeysAndTheActorsTheEngineLists) {
+    test::EngineHarness h(test::GameDataFolder(SharewareSet), test::ScriptPath("WL1.zpk"));
+    h.RunPasses(3);
+    World& world = h.World();
+    world.player.Keys = 0b101;
+    world.player.OwnedWeapons = 0b11;
+    SetActorStateSource([](const World&) {
+        return std::vector<ActorStateRow>{{"Guard", 4, 25, 30.5f, 57.25f, 30, 57, 1}};
+    });
+    const nlohmann::ordered_json state = GameStateJson(world);
+    SetActorStateSource({});
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(
+        KeysOf(state),
+        (Names{"episode",      "map",           "skill",          "level_time_ms", "passes",
+               "score",        "lives",         "health",         "ammo",          "keys",
+               "weapon",       "weapons_owned", "kills",          "kill_total",    "secrets",
+               "secret_total", "treasure",      "treasure_total", "player",        "doors",
+               "push_wall",    "statics",       "actors",         "game_over",     "level_done"}));
+    EXPECT_EQ(KeysOf(state["player"]), (Names{"x", "y", "angle", "tile_x", "tile_y"}));
+    ASSERT_FALSE(state["doors"].empty());
+    EXPECT_EQ(KeysOf(state["doors"][0]), (Names{"x", "y", "state", "position"}));
+    EXPECT_EQ(KeysOf(state["push_wall"]), (Names{"x", "y", "cells_moved"}));
+    ASSERT_EQ(state["actors"].size(), 1u);
+    EXPECT_EQ(state["actors"][0].dump(),
+              R"({"class":"Guard","state_slot":4,"hit_points":25,"x":30.5,"y":57.25,)"
+              R"("tile_x":30,"tile_y":57,"flags":1})");
+    EXPECT_EQ(state["keys"], nlohmann::json::array({0, 2}));
+    EXPECT_EQ(state["weapons_owned"], nlohmann::json::array({0, 1}));
+    EXPECT_EQ(state["passes"], 3);
+    EXPECT_EQ(state["level_time_ms"], world.counters.LevelTime);
+    EXPECT_EQ(state["player"]["x"], world.player.camera.PosX);
+    EXPECT_GT(state["statics"], 0); // the first map's objects
+    EXPECT_LE(state["statics"], world.statics.StaticCount);
+    EXPECT_FALSE(state["game_over"]);
+    world.playState = kCompleted;
+    EXPECT_TRUE(GameStateJson(world)["level_done"]);
+}
+
+TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
+    ResetRandom();
+    InputScript recording;
+    std::string original;
+    {
+        test::EngineHarness h(test::GameDataFolder(SharewareSet), test::ScriptPath("WL1.zpk"));
+        InputRecorder recorder;
+        GameWindowOptions().beforePassPoll = [&recorder] { recorder.BeginPass(); };
+        GameWindowOptions().afterPass = [&recorder] { recorder.RecordPass(); };
+        h.Press(200); // Up
+        h.RunPasses(40);
+        for (int i = 0; i < 30; ++i) {
+            h.Clock().Advance(i % 7); // passes of 14 to 20 ms
+            h.RunPasses(1);
+        }
+        h.Release(200);
+        h.Tap(29); // LControl: the door ahead
+        h.RunPasses(40);
+        // Time measured outside the play loop, as the death turn does: the
+        // next pass moves by it.
+        h.Clock().Advance(37);
+        CalcTics();
+        h.RunPasses(35);
+        h.Press(200);
+        h.Press(45); // X: run
+        h.MoveMouse(25, 0);
+        h.RunPasses(1);
+        h.MoveMouse(-7, 3);
+        h.MoveMouse(2, 0);
+        h.PressButton(1);
+        h.RunPasses(30);
+        h.ReleaseButton(1);
+        h.Release(45);
+        h.RunPasses(20);
+        original = GameStateText();
+        recording = recorder.Script();
+        GameWindowOptions().beforePassPoll = {};
+        GameWindowOptions().afterPass = {};
+    }
+    std::set<int> lengths;
+    for (const FrameRun& run : recording.runs)
+        lengths.insert(run.frame.ms);
+    EXPECT_GE(lengths.size(), 3u); // the lengths of the passes are kept
+    EXPECT_EQ(lengths.count(37), 1u);
+    EXPECT_EQ(recording.warpEpisode, 1);
+    EXPECT_EQ(recording.warpMap, 1);
+
+    LoadRequest request;
+    request.gameFolder = folder.Root() + "/Games/" + SharewareSet;
+    request.scriptPath = folder.Root() + "/Scripts/WL1.zpk";
+    const RunSource source = DescribeRunSource(request);
+    recording.game = source.game;
+    recording.script = source.scriptName;
+    recording.scriptSha256 = source.scriptSha256;
+    recording.dataExtension = source.dataExtension;
+    int status = -1;
+    EXPECT_EQ(Play(InputScriptText(recording), status), original);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ScriptedRunTest, EveryRefusalSaysWhyAndEndsWithStatusOne) {
+    const std::string sha(64, '0');
+    struct Case {
+        std::string input;
+        std::string message; // after the file's path
+        bool onStandardError;
+    };
+    const Case cases[] = {
+        {"hold 100 Up\n", ":1: error: missing header: the first line must be 'velmora-input 1'",
+         true},
+        {"velmora-input 1\nhold 100 Jump\n", ":2: error: unknown key 'Jump'", true},
+        {"velmora-input 1\npass 200\n", ":2: error: the pass length 200 is out of range (1..144)",
+         true},
+        {"velmora-input 1\nwarp 1 1 3\nleap\n", ":3: error: unknown word 'leap'", true},
+        {"velmora-input 1\ngame wolf3d-shareware-1.4\nscript WL1.zpk " + sha + "\nwait 100\n",
+         " was recorded with the script WL1.zpk of SHA-256 " + sha +
+             ", but the script in use, WL1.zpk, has SHA-256 ",
+         false},
+        {"velmora-input 1\ngame wolf3d-shareware-1.4\ndata SDM\nwait 100\n",
+         " was recorded with the data files of extension SDM, but the game folder "
+         "wolf3d-shareware-1.4 holds WL1. Replay it with the game it was recorded with.",
+         false},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        testing::internal::CaptureStderr();
+        const std::string state = Play(c.input, status);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << c.input;
+        EXPECT_EQ(state, "") << c.input; // refused before the run started
+        // The file as the user would name it, from the current folder.
+        const std::string expected =
+            std::filesystem::proximate(folder / "run.txt").string() + c.message;
+        if (c.onStandardError)
+            EXPECT_EQ(errors, expected + "\n");
+        else
+            EXPECT_EQ(folder.Box().lastText.rfind(expected, 0), 0u) << folder.Box().lastText;
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(folder.Run({"--play", folder / "missing.txt"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::filesystem::proximate(folder / "missing.txt").string() +
+                  ": error: cannot read the file\n");
+}
+
+TEST_F(ScriptedRunTest, RelativeFilesAreWhereTheCommandWasGiven) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directory(folder / "work");
+    test::WriteFile(folder / "work/run.txt",
+                    "velmora-input 1\ngame wolf3d-shareware-1.4\nwait 50\n");
+    std::filesystem::current_path(folder / "work");
+    const int status =
+        folder.Run({"--play", "run.txt", "--state-json", "state.json", "--record", "again.txt",
+                    "--screenshot", "last.png", "--resolution", "640x400"});
+    std::filesystem::current_path(here);
+    EXPECT_EQ(status, 0);
+    for (const char* name : {"work/state.json", "work/again.txt", "work/last.png"})
+        EXPECT_TRUE(FileHasData(folder / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "state.json"));
+}
+
+// The real program in its own process, stopped by SIGINT while it plays.
+TEST_F(ScriptedRunTest, ARunStoppedBySigintLeavesACompleteRecording) {
+    const std::vector<std::string> arguments = {
+        VELMORA_EXECUTABLE, "--root",  folder.Root(), "--game",   SharewareSet,
+        "--warp",           "1",       "1",           "--record", folder / "rec.txt",
+        "--resolution",     "640x400", "--debug-log"};
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Its own temporary folder, as PlayFolder gives the runs in this process.
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                            "XDG_RUNTIME_DIR=" + folder.Root()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("SDL_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), envp.data()), 0);
+    posix_spawnattr_destroy(&attributes);
+
+    // Playing once the level is set up; then some passes more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!FileHasData(folder / "Debug.log") ||
+            test::ReadFile(folder / "Debug.log").find("SetupGameLevel") == std::string::npos))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const InputScriptResult recorded = ReadInputScriptFile(folder / "rec.txt");
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_GT(recorded.script.PassCount(), 0);
+    EXPECT_EQ(recorded.script.game, SharewareSet);
+    EXPECT_EQ(recorded.script.dataExtension, "WL1");
+    EXPECT_EQ(recorded.script.script, "WL1.zpk");
+    EXPECT_EQ(recorded.script.scriptSha256.size(), 64u);
+    EXPECT_EQ(recorded.script.warpEpisode, 1);
+    EXPECT_EQ(recorded.script.skill, 3);
+    EXPECT_FALSE(recorded.script.version.empty());
+    // Nothing half-written beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".rec.txt", 0), std::string::npos);
+}
+
+} // namespace
+} // namespace velmora

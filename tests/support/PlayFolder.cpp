@@ -1,0 +1,54 @@
+#include "tests/support/PlayFolder.h"
+
+#include "app/CommandLine.h"
+#include "app/Program.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+
+PlayFolder::PlayFolder() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    fs::create_directories(dir_.Path() / "Games");
+    fs::create_directory_symlink(VELMORA_SCRIPTS_DEFAULT, dir_.Path() / "Scripts");
+}
+
+bool PlayFolder::AddGame(const std::string& set) {
+    const std::string data = GameDataFolder(set);
+    if (data.empty())
+        return false;
+    std::error_code error;
+    fs::create_directory_symlink(data, dir_.Path() / "Games" / set, error);
+    return !error || fs::exists(dir_.Path() / "Games" / set);
+}
+
+int PlayFolder::Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"--root", Root()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const CommandLineResult parsed = ParseCommandLine(all);
+    if (!parsed.error.empty())
+        throw std::runtime_error("PlayFolder: " + parsed.error);
+    const fs::path here = fs::current_path();
+    // The program's temporary folder inside this one: runs in other
+    // processes clear theirs as they load.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime != nullptr ? runtime : "";
+    ::setenv("XDG_RUNTIME_DIR", Root().c_str(), 1);
+    int status = 0;
+    {
+        const ScopedServices services(PlatformServices{nullptr, &box_, &folders_});
+        status = RunProgram(parsed.options);
+    }
+    if (runtime != nullptr)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    fs::current_path(here);
+    return status;
+}
+
+} // namespace velmora::test

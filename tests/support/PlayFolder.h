@@ -1,0 +1,37 @@
+// A program folder for whole runs of the program in the test process:
+// Games/ holds the real data sets by their shared names (for example
+// Games/wolf3d-shareware-1.4), Scripts/ the shipped scripts, and the
+// program's boxes are recorded.
+//
+//     test::PlayFolder folder;
+//     if (!folder.AddGame("wolf3d-shareware-1.4")) GTEST_SKIP();
+//     EXPECT_EQ(folder.Run({"--play", folder / "run.txt"}), 0);
+#pragma once
+
+#include "core/Services.h"
+#include "tests/support/TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+class PlayFolder {
+  public:
+    PlayFolder();
+    // Links the shared data set into Games/; false when it is missing.
+    bool AddGame(const std::string& set);
+    // RunProgram with --root this folder before the arguments; the current
+    // folder is put back afterwards (the program changes into its folder).
+    int Run(const std::vector<std::string>& arguments);
+    std::string operator/(const std::string& name) const { return dir_ / name; }
+    std::string Root() const { return dir_.Path().string(); }
+    const RecordingMessageBox& Box() const { return box_; }
+
+  private:
+    TempDir dir_;
+    RecordingMessageBox box_;
+    NullFolderOpener folders_;
+};
+
+} // namespace velmora::test
