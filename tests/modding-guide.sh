@@ -25,10 +25,12 @@ grep -q 'velmora-data skeleton' "$home/guide.sh"
 cd "$home"
 HOME=$home PATH="$build:$PATH" SDL_AUDIODRIVER=dummy bash -euo pipefail -x "$home/guide.sh"
 
-# What the steps promise: a script that passes, pictures of the maps.
+# What the steps promise: a script that passes, pictures of the maps, a door
+# opened by the input file.
 script=$home/velmora-mod/Scripts/MyGame.zpk
 grep -q $'^setpicture pt_title 99\r$' "$script"
-for shot in map1.png map10.png; do
+grep -q '"state": "open"' "$home/door.json" || { echo "the input file opened no door"; exit 1; }
+for shot in map1.png map10.png door.png; do
     [[ $(head -c 8 "$home/$shot" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
         { echo "$shot is not a PNG"; exit 1; }
 done
