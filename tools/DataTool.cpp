@@ -8,6 +8,7 @@
 #include "tools/OutputFiles.h"
 #include "tools/Skeleton.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -17,7 +18,8 @@ namespace velmora {
 namespace {
 
 constexpr const char* Usage =
-    "usage: velmora-data info DIR [--json] | export DIR OUT | skeleton DIR OUT.zpk | unpack EXE OUT";
+    "usage: velmora-data info DIR [--json] | export DIR OUT | skeleton DIR OUT.zpk | "
+    "unpack EXE OUT";
 
 // Fatal messages may run over lines; the tool reports one.
 std::string OneLine(const std::string& text) {
@@ -81,6 +83,11 @@ int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
             return 0;
         }
         if (command == "skeleton" && args.size() == 3) {
+            // A script is where a modder's work goes; a second run must not wipe it.
+            std::error_code error;
+            if (std::filesystem::exists(args[2], error))
+                throw std::runtime_error(
+                    args[2] + " exists already; the skeleton is only written to a new file");
             std::string script;
             {
                 const DataSetSession session(args[1]);
