@@ -140,8 +140,10 @@ GameSelectEnd RunGameSelectWindow(frmGameSelect& form, const GameSelectRun& run)
             view.Draw();
             host.Render();
             if (!run.screenshotPath.empty() && frame == ScreenshotFrame) {
-                if (!host.SaveScreenshot(run.screenshotPath))
-                    QuitWithMessage("Could not write the screenshot " + run.screenshotPath);
+                std::string failure;
+                if (!host.SaveScreenshot(run.screenshotPath, &failure))
+                    QuitWithMessage("Could not write the screenshot " + run.screenshotPath + ": " +
+                                    failure);
                 host.RequestClose(); // then close as the user would
             }
             host.Present();

@@ -146,8 +146,12 @@ void OnPresent() {
     if (w.options.screenshotPath.empty() || w.screenshotDone || FadeRunning())
         return;
     w.screenshotDone = true;
-    if (!SaveBackBufferPng(w.options.screenshotPath))
-        WriteDebugLog("Screenshot: cannot write " + w.options.screenshotPath);
+    // The run exists for its picture: one that could not be written ends it
+    // with an error.
+    std::string failure;
+    if (!SaveBackBufferPng(w.options.screenshotPath, &failure))
+        QuitWithMessage("Could not write the screenshot " + w.options.screenshotPath + ": " +
+                        failure);
     RequestQuit();
 }
 

@@ -75,7 +75,7 @@ bool LoadDataFiles(const std::string& gameFolder) {
         InitGamePalette();
     });
     if (!LoadDataPath(gameFolder, ""))
-        QuitWithMessage("Could not find data files at: " + gameFolder);
+        QuitWithMessage(DataFilesNotFoundMessage(gameFolder));
     WriteDebugLog("InitializeAUDIOT");
     if (!InitializeAUDIOT())
         QuitWithMessage("InitializeAUDIOT failed!");

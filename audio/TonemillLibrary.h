@@ -11,15 +11,33 @@
 #include "tonemill/tonemill.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace velmora {
 
+// The six exports, for a binding to functions linked into the process.
+struct TonemillFunctions {
+    tonemill_api::StartConversionFn startConversion = nullptr;
+    tonemill_api::StopConversionFn stopConversion = nullptr;
+    tonemill_api::GetNextIMFBufferFn getNextIMFBuffer = nullptr;
+    tonemill_api::CalcWAVSizeFn calcWAVSize = nullptr;
+    tonemill_api::CalcSoundWAVSizeFn calcSoundWAVSize = nullptr;
+    tonemill_api::ConvertSoundToWAVFn convertSoundToWAV = nullptr;
+};
+
+// Longer than this is damage, not a game's sound: a sound effect of a minute
+// (137.8125 notes a second), one pass of a song of half an hour.
+constexpr std::int64_t kMaxSoundEffectNotes = 8269;
+constexpr int kMaxSongSeconds = 30 * 60;
+
 class TonemillLibrary {
 public:
     // Tries the candidates in order; a name without a slash uses the system search.
     explicit TonemillLibrary(std::vector<std::string> candidates);
+    // Binds functions already linked into the process (the fuzz harness).
+    explicit TonemillLibrary(const TonemillFunctions& linked);
     ~TonemillLibrary();
     TonemillLibrary(const TonemillLibrary&) = delete;
     TonemillLibrary& operator=(const TonemillLibrary&) = delete;
@@ -42,11 +60,26 @@ public:
     std::int32_t CalcSoundWAVSize(const std::uint8_t* sound);
     std::int32_t ConvertSoundToWAV(const std::uint8_t* sound, std::uint8_t* destination);
 
+    // The library trusts its input; these check a chunk of the audio file
+    // first, bounding every length against the chunk it lies in, and refuse
+    // absurd lengths. The samples are 16-bit mono at 44,100 Hz. False, with
+    // what is wrong in error, when the chunk is refused or the library is
+    // unavailable.
+    // An AdLib sound effect: a 23-byte header, then as many note bytes as it
+    // states. No notes give no samples.
+    bool ConvertSoundChunk(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& samples,
+                           std::string& error, std::int64_t maxNotes = kMaxSoundEffectNotes);
+    // One pass through an IMF song: a length word that stays inside the chunk,
+    // then the commands.
+    bool ConvertSongChunk(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& samples,
+                          std::string& error, int maxSeconds = kMaxSongSeconds);
+
 private:
     void Load();
 
     std::vector<std::string> candidates_;
     bool tried_ = false;
+    bool linked_ = false;
     void* handle_ = nullptr;
     std::string loadedPath_;
     tonemill_api::StartConversionFn startConversion_ = nullptr;

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <climits>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +94,85 @@ std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
 
+// Settings files are a few kilobytes; anything past this is not one.
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
+// Why the file at status cannot be a settings file, or empty text. Only a
+// regular file can be: a FIFO would block the read and a device (a link to
+// /dev/zero) would never end it.
+std::string RefusalOf(const struct stat& status) {
+    if (!S_ISREG(status.st_mode))
+        return "is not a regular file";
+    if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileBytes)
+        return "is larger than 1 MiB";
+    return {};
+}
+
+void ShowSaveError(const std::string& reason) {
+    Services().messages->ShowMessage("Could not save INI file.", "clsINI.SaveFile: " + reason,
+                                     MessageIcon::Error);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that path names once its symbolic links are followed, so that a
+// save replaces the link's target rather than the link. A dangling link names
+// the file it would create; a loop of links is left for the save to fail on.
+std::string LinkTarget(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0)
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    return current;
+}
+
+// Reads a settings file whole into text. A missing or unreadable file gives
+// empty text quietly; a file that cannot be one gives empty text and the
+// reason in refusal.
+std::string ReadSettingsText(const std::string& fileName, std::string& refusal) {
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    struct stat status {};
+    // A folder reads as nothing, as before; its save says "Is a directory".
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    refusal = RefusalOf(status);
+    char buffer[8192];
+    while (refusal.empty()) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        // The file may have grown since it was looked at.
+        if (text.size() > kMaxFileBytes)
+            refusal = "is larger than 1 MiB";
+    }
+    ::close(fd);
+    if (!refusal.empty())
+        text.clear();
+    return text;
+}
+
 } // namespace
 
 double LeadingNumber(const std::string& text) {
@@ -136,12 +214,12 @@ void clsINI::LoadINI(const std::string& fileName) {
     fileName_ = fileName;
     if (fileName.empty())
         return;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return;
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    std::string refusal;
+    const std::string text = ReadSettingsText(fileName, refusal);
+    if (!refusal.empty())
+        Services().messages->ShowMessage("Could not read INI file.",
+                                         "clsINI.LoadINI: " + fileName + " " + refusal,
+                                         MessageIcon::Error);
 
     int current = -1;
     std::size_t pos = 0;
@@ -226,11 +304,24 @@ void clsINI::DeleteSection(const std::string& section) {
 void clsINI::SaveFile() {
     if (!allowSaveFile_)
         return;
-    const int error = fileName_.empty() ? ENOENT : WriteFileAtomically(fileName_, FileText());
+    if (fileName_.empty()) {
+        ShowSaveError(SystemErrorText(ENOENT));
+        return;
+    }
+    const std::string target = LinkTarget(fileName_);
+    // What would not be read is not replaced either; a folder is left for the
+    // rename to refuse.
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+        const std::string refusal = RefusalOf(status);
+        if (!refusal.empty()) {
+            ShowSaveError(target + " " + refusal);
+            return;
+        }
+    }
+    const int error = WriteFileAtomically(target, FileText());
     if (error != 0)
-        Services().messages->ShowMessage("Could not save INI file.",
-                                         "clsINI.SaveFile: " + SystemErrorText(error),
-                                         MessageIcon::Error);
+        ShowSaveError(SystemErrorText(error));
 }
 
 std::string clsINI::FileText() const {

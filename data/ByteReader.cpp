@@ -7,13 +7,29 @@
 
 namespace velmora {
 
-std::string DescribeDataError(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        return "Out of memory";
-    if (dynamic_cast<const std::length_error*>(&error) != nullptr)
-        return "Out of memory";
-    return error.what();
+std::string DescribeDataError(const std::exception& error, const std::string& file) {
+    std::string text = error.what();
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+        dynamic_cast<const std::length_error*>(&error) != nullptr)
+        text = "Out of memory";
+    const auto* data = dynamic_cast<const DataError*>(&error);
+    if (data != nullptr && !data->File().empty()) {
+        text += " (" + data->File();
+        if (data->Offset() >= 0)
+            text += " at offset " + std::to_string(data->Offset());
+        return text + ")";
+    }
+    return file.empty() ? text : text + " (" + file + ")";
 }
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
 
 ByteReader::ByteReader(std::span<const std::uint8_t> bytes, std::size_t position)
     : bytes_(bytes), position_(position) {
@@ -21,9 +37,15 @@ ByteReader::ByteReader(std::span<const std::uint8_t> bytes, std::size_t position
         throw DataError("Input past end of data");
 }
 
+ByteReader::ByteReader(std::span<const std::uint8_t> bytes, std::string file)
+    : bytes_(bytes), position_(0), file_(std::move(file)) {}
+
 void ByteReader::Need(std::size_t count) const {
-    if (count > bytes_.size() - position_)
+    if (count > bytes_.size() - position_) {
+        if (!file_.empty())
+            throw DataError("Input past end of data", file_, static_cast<std::int64_t>(position_));
         throw DataError("Input past end of data");
+    }
 }
 
 std::uint8_t ByteReader::U8() {
@@ -71,8 +93,11 @@ std::string ByteReader::Text(std::size_t count) {
 }
 
 void ByteReader::Seek(std::size_t position) {
-    if (position > bytes_.size())
+    if (position > bytes_.size()) {
+        if (!file_.empty())
+            throw DataError("Input past end of data", file_, static_cast<std::int64_t>(position));
         throw DataError("Input past end of data");
+    }
     position_ = position;
 }
 
@@ -87,25 +112,29 @@ std::uint32_t LongAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
 DataFile::DataFile(const std::string& path) : path_(path) {
     file_.reset(std::fopen(path.c_str(), "rb"));
     if (!file_)
-        throw DataError(std::strerror(errno));
+        throw DataError(std::strerror(errno), NameOf(path), -1);
     if (std::fseek(file_.get(), 0, SEEK_END) != 0)
-        throw DataError(std::strerror(errno));
+        throw DataError(std::strerror(errno), NameOf(path), -1);
     const long end = std::ftell(file_.get());
     if (end < 0)
-        throw DataError(std::strerror(errno));
+        throw DataError(std::strerror(errno), NameOf(path), -1);
     size_ = end;
 }
 
 std::vector<std::uint8_t> DataFile::Read(std::int64_t offset, std::int64_t length) const {
+    // Blamed on the offset where the read starts.
+    const auto fail = [this](const std::string& text, std::int64_t at) {
+        return DataError(text, NameOf(path_), at);
+    };
     if (offset < 0 || length < 0 || offset > size_ || length > size_ - offset)
-        throw DataError("Input past end of file");
+        throw fail("Input past end of file", offset);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     if (length == 0)
         return bytes;
     if (std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) != 0)
-        throw DataError(std::strerror(errno));
+        throw fail(std::strerror(errno), offset);
     if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-        throw DataError(std::ferror(file_.get()) ? std::strerror(errno) : "Input past end of file");
+        throw fail(std::ferror(file_.get()) ? std::strerror(errno) : "Input past end of file", offset);
     return bytes;
 }
 

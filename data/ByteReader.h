@@ -19,15 +19,29 @@ namespace velmora {
 class DataError : public std::runtime_error {
 public:
     explicit DataError(const std::string& text) : std::runtime_error(text) {}
+    // Damage found at a known place: the file's name and the byte offset in
+    // it (-1 when only the file is known).
+    DataError(const std::string& text, std::string file, std::int64_t offset)
+        : std::runtime_error(text), file_(std::move(file)), offset_(offset) {}
+    const std::string& File() const { return file_; }
+    std::int64_t Offset() const { return offset_; }
+
+private:
+    std::string file_;
+    std::int64_t offset_ = -1;
 };
 
-// The description of whatever a loader caught, for its fatal message.
-std::string DescribeDataError(const std::exception& error);
+// The description of whatever a loader caught, for its fatal message, naming
+// the file it concerns: "Input past end of file (VSWAP.WL1 at offset 742900)".
+// An error that knows no file of its own is blamed on file, when given.
+std::string DescribeDataError(const std::exception& error, const std::string& file = {});
 
 // Reads little-endian values from a byte span, throwing DataError at the end.
 class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> bytes, std::size_t position = 0);
+    // Over a whole file's bytes: running out names the file and the offset.
+    ByteReader(std::span<const std::uint8_t> bytes, std::string file);
 
     std::uint8_t U8();
     std::uint16_t U16();
@@ -51,6 +65,7 @@ private:
 
     std::span<const std::uint8_t> bytes_;
     std::size_t position_;
+    std::string file_;
 };
 
 // Little-endian values at a fixed place in a byte array, checked.

@@ -181,9 +181,31 @@ LzexeVersion DetectLzexe(std::span<const std::uint8_t> exe) {
     return LzexeVersion::None;
 }
 
+LzexeVersion DetectLzexeStub(std::span<const std::uint8_t> exe) {
+    if (exe.size() < MzHeaderSize || exe[0] != 'M' || exe[1] != 'Z' || Word(exe, 0x06) != 0 ||
+        Word(exe, 0x14) != StubHeaderSize)
+        return LzexeVersion::None;
+    const std::size_t stub =
+        static_cast<std::size_t>(Word(exe, 0x08)) * 16 + static_cast<std::size_t>(Word(exe, 0x16)) * 16;
+    if (stub + StubHeaderSize > exe.size())
+        return LzexeVersion::None;
+    // The stub also states the packed image's length: all of it up to the stub.
+    if (Word(exe, stub + 8) != Word(exe, 0x16))
+        return LzexeVersion::None;
+    const std::size_t stubSize = Word(exe, stub + 12);
+    if (stubSize == RelocationsAt090)
+        return LzexeVersion::V090;
+    if (stubSize == RelocationsAt091)
+        return LzexeVersion::V091;
+    return LzexeVersion::None;
+}
+
 std::vector<std::uint8_t> UnpackLzexe(std::span<const std::uint8_t> exe) {
-    const LzexeVersion version = DetectLzexe(exe);
-    if (version == LzexeVersion::None)
+    return UnpackLzexe(exe, DetectLzexe(exe));
+}
+
+std::vector<std::uint8_t> UnpackLzexe(std::span<const std::uint8_t> exe, LzexeVersion version) {
+    if (version == LzexeVersion::None || exe.size() < MzHeaderSize)
         throw LzexeError("not an LZEXE-packed executable");
 
     // The MZ header says where the program ends; anything after that is an

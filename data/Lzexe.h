@@ -29,9 +29,18 @@ class LzexeError : public std::runtime_error {
 // MZ header. None for anything else, including files too short to tell.
 LzexeVersion DetectLzexe(std::span<const std::uint8_t> exe);
 
+// A packed program whose own header is gone: what is left after unpacking a
+// program that was packed twice, since the outer packing kept only the inner
+// one's load image. Its stub still tells the version: no relocations, the
+// entry at CS:0x0E past the stub header, and the stub's stated size, the
+// offset of its relocation table. None for anything else.
+LzexeVersion DetectLzexeStub(std::span<const std::uint8_t> exe);
+
 // The unpacked executable. Throws LzexeError when the file is not LZEXE-packed
 // or its packed data is damaged; never reads or writes out of bounds.
 std::vector<std::uint8_t> UnpackLzexe(std::span<const std::uint8_t> exe);
+// The same for a file of a version found otherwise (DetectLzexeStub).
+std::vector<std::uint8_t> UnpackLzexe(std::span<const std::uint8_t> exe, LzexeVersion version);
 
 // A DOS program's load image, with its relocations, as the writers and the
 // unpacker see it. Relocations are (offset, segment) pairs.

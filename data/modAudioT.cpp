@@ -9,6 +9,9 @@ namespace {
 
 AudioChunkState state;
 
+// The file a message blames when the error names none of its own.
+std::string NameOf(const std::string& path) { return FileNameFromPath(path, true); }
+
 } // namespace
 
 const AudioChunkState& AudioChunks() { return state; }
@@ -47,7 +50,7 @@ bool InitializeAUDIOT() {
             static_cast<std::int32_t>(state.AudioFile->Size() - 1);
         return true;
     } catch (const std::exception& error) {
-        QuitWithMessage("InitializeAUDIOT: " + DescribeDataError(error));
+        QuitWithMessage("InitializeAUDIOT: " + DescribeDataError(error, NameOf(DataPath().AudioDataPath)));
     }
 }
 
@@ -56,13 +59,14 @@ bool modAudioT::LoadHuffman() {
     if (!DataPath().EgaDataSet || !DataPath().AudioDictionaryPresent)
         return true;
     if (!FileHasData(DataPath().AudioDictionaryPath))
-        QuitWithMessage("LoadHuffman: Audio huffman dictionary file not found.");
+        QuitWithMessage("LoadHuffman: Audio huffman dictionary file not found. (" +
+                        NameOf(DataPath().AudioDictionaryPath) + ")");
     try {
         state.AudioDictionary = ParseHuffmanDictionary(ReadWholeFile(DataPath().AudioDictionaryPath));
         state.HasDictionary = true;
         return true;
     } catch (const std::exception& error) {
-        QuitWithMessage("LoadHuffman: " + DescribeDataError(error));
+        QuitWithMessage("LoadHuffman: " + DescribeDataError(error, NameOf(DataPath().AudioDictionaryPath)));
     }
 }
 
@@ -72,17 +76,20 @@ bool LoadAUDIOTHeader() {
         const long long count = RoundEven(static_cast<double>(header.size()) / 4.0 - 1.0);
         state.AudioChunkCount = count > 0 ? static_cast<int>(count) : 0;
         state.AudioOffsets.assign(static_cast<std::size_t>(state.AudioChunkCount) + 1, 0);
-        ByteReader reader(header);
+        ByteReader reader(header, NameOf(DataPath().AudioHeaderPath));
         for (int k = 0; k < state.AudioChunkCount; ++k)
             state.AudioOffsets[static_cast<std::size_t>(k)] = reader.S32();
+        if (reader.Remaining() >= 4)
+            state.HeaderFinalOffset = reader.S32();
         state.FirstMusicChunk =
             FindFirstMusicChunk(state.AudioOffsets, state.AudioChunkCount, DataPath().EgaDataSet);
         state.MusicCount = state.AudioChunkCount - state.FirstMusicChunk;
         state.NumSounds = state.FirstMusicChunk / 3;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        const std::string text = "LoadAUDIOTHeader: " + DescribeDataError(error, NameOf(DataPath().AudioHeaderPath));
         ReleaseAudioT();
-        QuitWithMessage("LoadAUDIOTHeader");
+        QuitWithMessage(text);
     }
 }
 
@@ -122,7 +129,9 @@ bool LoadAUDIOTChunk(int chunk, AudioChunk& result) {
             std::int64_t expectedLength = expanded;
             std::vector<std::uint8_t> output(static_cast<std::size_t>(expanded));
             HuffExpand(std::span<const std::uint8_t>(bytes).subspan(4), output, expectedLength,
-                       state.AudioDictionary, false);
+                       state.AudioDictionary, false,
+                       NameOf(DataPath().AudioDataPath) + " and its dictionary " +
+                           NameOf(DataPath().AudioDictionaryPath));
             result.Bytes = std::move(output);
             result.Length = expanded;
         } else {
@@ -133,10 +142,19 @@ bool LoadAUDIOTChunk(int chunk, AudioChunk& result) {
     } catch (const QuitRequest&) {
         throw;
     } catch (const std::exception& error) {
-        QuitWithMessage("LoadAUDIOTChunk: " + DescribeDataError(error));
+        QuitWithMessage("LoadAUDIOTChunk: " + DescribeDataError(error, NameOf(DataPath().AudioDataPath)));
     }
 }
 
 void ReleaseAudioT() { state = AudioChunkState{}; }
+
+std::string AudioHeaderDamage() {
+    if (!state.AudioFile || state.HeaderFinalOffset == state.AudioFile->Size())
+        return {};
+    return NameOf(DataPath().AudioHeaderPath) + " is cut short or damaged: its last offset is " +
+           (state.HeaderFinalOffset < 0 ? std::string("missing") : std::to_string(state.HeaderFinalOffset)) +
+           ", not the length of " + NameOf(DataPath().AudioDataPath) + " (" +
+           std::to_string(state.AudioFile->Size()) + ")";
+}
 
 } // namespace velmora

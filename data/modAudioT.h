@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -21,6 +22,9 @@ struct AudioChunkState {
     // Sound n is PC-speaker chunk n, AdLib chunk NumSounds + n, digitised
     // placeholder chunk 2 * NumSounds + n.
     int NumSounds = 0;
+    // The header's own final offset, which ends the last chunk: the audio
+    // file's length in a whole header; -1 when the header has none.
+    std::int64_t HeaderFinalOffset = -1;
     bool HasDictionary = false;
     HuffmanNodes AudioDictionary{};
     std::unique_ptr<DataFile> AudioFile;
@@ -44,6 +48,11 @@ bool LoadHuffman();
 } // namespace modAudioT
 bool LoadAUDIOTChunk(int chunk, AudioChunk& result);
 void ReleaseAudioT();
+
+// What is wrong with the loaded header when its last offset is not the audio
+// file's length (cut short or damaged: its chunks are not the file's), naming
+// both files; empty text when it is whole or nothing is loaded.
+std::string AudioHeaderDamage();
 
 // The first music chunk by the tiny-chunk-run rule, over offsets 0 .. count.
 int FindFirstMusicChunk(const std::vector<std::int32_t>& offsets, int chunkCount, bool ega);

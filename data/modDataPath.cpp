@@ -3,6 +3,9 @@
 #include "core/modGlobal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <cctype>
 #include <filesystem>
 
@@ -46,12 +49,53 @@ std::string ExtensionOf(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// What is wrong with the entry named name (any case) in folder when it cannot
+// serve as a data file; empty when it can, or when there is none.
+std::string ProblemWith(const std::string& folder, const std::string& name) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error)
+        return {};
+    const std::string wanted = Upper(name);
+    for (const auto& entry : it) {
+        const std::string found = entry.path().filename().string();
+        if (Upper(found) != wanted)
+            continue;
+        if (!entry.is_regular_file(error))
+            return found + " is not a regular file";
+        if (::access(entry.path().c_str(), R_OK) != 0)
+            return found + " cannot be read: " + std::strerror(errno);
+        return {};
+    }
+    return {};
+}
+
+// A data file of the set: the path when it is a regular, readable file;
+// otherwise empty, and the first such failure of the search is recorded.
+std::string UsableFile(const std::string& folder, const std::string& name) {
+    const std::string problem = ProblemWith(folder, name);
+    if (!problem.empty()) {
+        if (state.SearchFailure.empty())
+            state.SearchFailure = problem;
+        return {};
+    }
+    return FindFileNoCase(folder, name);
+}
+
 // The file in the folder, else the one the unpacker extracted into TempFolder.
 std::string FolderThenTemp(const std::string& folder, const std::string& name) {
-    std::string path = FindFileNoCase(folder, name);
+    std::string path = UsableFile(folder, name);
     if (path.empty() && !TempFolder().empty())
-        path = FindFileNoCase(TempFolder(), name);
+        path = UsableFile(TempFolder(), name);
     return path;
+}
+
+// Records a required file that was not found (unless a file in its place was
+// named already) and fails the search.
+bool Missing(const std::string& names) {
+    if (state.SearchFailure.empty())
+        state.SearchFailure = "no " + names;
+    return false;
 }
 
 } // namespace
@@ -109,45 +153,50 @@ bool LoadDataPath(const std::string& folder, const std::string& extension) {
         state.DataFileExtension = Upper(found);
         const std::string ext = "." + found;
 
-        state.MapDataPath = FindFileNoCase(folder, "GAMEMAPS" + ext);
+        const std::string upper = "." + state.DataFileExtension;
+        state.MapDataPath = UsableFile(folder, "GAMEMAPS" + ext);
         if (state.MapDataPath.empty()) {
-            state.MapDataPath = FindFileNoCase(folder, "MAPTEMP" + ext);
+            state.MapDataPath = UsableFile(folder, "MAPTEMP" + ext);
             if (state.MapDataPath.empty())
-                return false;
+                return Missing("GAMEMAPS" + upper + " or MAPTEMP" + upper);
             state.MapFileIsTemp = true;
         }
         state.MapHeaderPath = FolderThenTemp(folder, "MAPHEAD" + ext);
         if (state.MapHeaderPath.empty())
-            return false;
+            return Missing("MAPHEAD" + upper);
 
-        state.AudioDataPath = FindFileNoCase(folder, "AUDIOT" + ext);
+        state.AudioDataPath = UsableFile(folder, "AUDIOT" + ext);
         if (state.AudioDataPath.empty())
-            state.AudioDataPath = FindFileNoCase(folder, "AUDIO" + ext);
+            state.AudioDataPath = UsableFile(folder, "AUDIO" + ext);
         if (state.AudioDataPath.empty())
-            return false;
+            return Missing("AUDIOT" + upper);
         state.AudioHeaderPath = FolderThenTemp(folder, "AUDIOHED" + ext);
         if (state.AudioHeaderPath.empty())
-            return false;
+            return Missing("AUDIOHED" + upper);
 
+        const std::string graphics = state.EgaDataSet ? "EGA" : "VGA";
         if (state.EgaDataSet) {
             state.AudioDictionaryPath = FolderThenTemp(folder, "AUDIODCT" + ext);
             state.AudioDictionaryPresent = !state.AudioDictionaryPath.empty();
             state.GraphicsDictionaryPath = FolderThenTemp(folder, "EGADICT" + ext);
-            state.GraphicsDataPath = FindFileNoCase(folder, "EGAGRAPH" + ext);
+            state.GraphicsDataPath = UsableFile(folder, "EGAGRAPH" + ext);
             state.GraphicsHeaderPath = FolderThenTemp(folder, "EGAHEAD" + ext);
         } else {
-            state.PageFilePath = FindFileNoCase(folder, "VSWAP" + ext);
+            state.PageFilePath = UsableFile(folder, "VSWAP" + ext);
             if (state.PageFilePath.empty())
-                state.PageFilePath = FindFileNoCase(folder, "GFXTILES" + ext);
+                state.PageFilePath = UsableFile(folder, "GFXTILES" + ext);
             if (state.PageFilePath.empty())
-                return false;
-            state.GraphicsDictionaryPath = FindFileNoCase(folder, "VGADICT" + ext);
-            state.GraphicsDataPath = FindFileNoCase(folder, "VGAGRAPH" + ext);
-            state.GraphicsHeaderPath = FindFileNoCase(folder, "VGAHEAD" + ext);
+                return Missing("VSWAP" + upper);
+            state.GraphicsDictionaryPath = UsableFile(folder, "VGADICT" + ext);
+            state.GraphicsDataPath = UsableFile(folder, "VGAGRAPH" + ext);
+            state.GraphicsHeaderPath = UsableFile(folder, "VGAHEAD" + ext);
         }
-        if (state.GraphicsDictionaryPath.empty() || state.GraphicsDataPath.empty() ||
-            state.GraphicsHeaderPath.empty())
-            return false;
+        if (state.GraphicsDictionaryPath.empty())
+            return Missing(graphics + "DICT" + upper);
+        if (state.GraphicsDataPath.empty())
+            return Missing(graphics + "GRAPH" + upper);
+        if (state.GraphicsHeaderPath.empty())
+            return Missing(graphics + "HEAD" + upper);
 
         if (dataSetFoundHandler)
             dataSetFoundHandler();
@@ -157,6 +206,11 @@ bool LoadDataPath(const std::string& folder, const std::string& extension) {
     } catch (const std::exception& error) {
         QuitWithMessage("LoadDataPath: " + std::string(error.what()));
     }
+}
+
+std::string DataFilesNotFoundMessage(const std::string& folder) {
+    const std::string text = "Could not find data files at: " + folder;
+    return state.SearchFailure.empty() ? text : text + " (" + state.SearchFailure + ")";
 }
 
 } // namespace velmora

@@ -26,6 +26,10 @@ struct DataPathState {
     std::string GraphicsDataPath;
     std::string GraphicsHeaderPath;
     int GraphicsHeaderOffsetWidth = 3;
+    // Why the last search failed once the set's extension was known: the
+    // file that is missing, not a regular file or unreadable. Empty when no
+    // set was found at all.
+    std::string SearchFailure;
 };
 
 const DataPathState& DataPath();
@@ -35,8 +39,13 @@ const DataPathState& DataPath();
 std::string FindDefaultFileType(const std::string& folder);
 
 // Locates every file of the set; true when all required files were found.
-// An empty extension is searched for with FindDefaultFileType.
+// An empty extension is searched for with FindDefaultFileType. Only regular,
+// readable files count: a FIFO would block its reader.
 bool LoadDataPath(const std::string& folder, const std::string& extension);
+
+// "Could not find data files at: FOLDER", with SearchFailure in parentheses
+// when the search got as far as naming a file.
+std::string DataFilesNotFoundMessage(const std::string& folder);
 
 // Replaces the recorded paths, for tools and harnesses that open files of a
 // set one by one without a whole game folder.

@@ -9,13 +9,17 @@ namespace {
 
 GameMapsState state;
 
-template <typename Body> bool Guarded(const char* prefix, Body body) {
+// The file a message blames when the error names none of its own.
+std::string MapFileName() { return FileNameFromPath(DataPath().MapDataPath, true); }
+std::string MapHeaderName() { return FileNameFromPath(DataPath().MapHeaderPath, true); }
+
+template <typename Body> bool Guarded(const char* prefix, const std::string& file, Body body) {
     try {
         return body();
     } catch (const QuitRequest&) {
         throw;
     } catch (const std::exception& error) {
-        QuitWithMessage(std::string(prefix) + DescribeDataError(error));
+        QuitWithMessage(std::string(prefix) + DescribeDataError(error, file));
     }
 }
 
@@ -46,7 +50,7 @@ std::string CleanMapName(const std::string& stored) {
 }
 
 bool InitializeGAMEMAPS() {
-    return Guarded("InitializeGAMEMAPS: ", [] {
+    return Guarded("InitializeGAMEMAPS: ", MapFileName(), [] {
         state.NearTag = kCarmackNearTag;
         state.FarTag = kCarmackFarTag;
         return LoadMapHeader() && LoadMapData();
@@ -54,9 +58,9 @@ bool InitializeGAMEMAPS() {
 }
 
 bool LoadMapHeader() {
-    return Guarded("LoadMapHeader: ", [] {
+    return Guarded("LoadMapHeader: ", MapHeaderName(), [] {
         const std::vector<std::uint8_t> header = ReadWholeFile(DataPath().MapHeaderPath);
-        ByteReader reader(header);
+        ByteReader reader(header, MapHeaderName());
         state.RlewTag = reader.U16();
 
         const std::vector<std::uint8_t> start = DataFile(DataPath().MapDataPath).Read(0, 8);
@@ -81,7 +85,7 @@ bool LoadMapHeader() {
 }
 
 bool LoadMapData() {
-    return Guarded("LoadMapData: ", [] {
+    return Guarded("LoadMapData: ", MapFileName(), [] {
         state.MapDataFile = std::make_unique<DataFile>(DataPath().MapDataPath);
         const DataFile& file = *state.MapDataFile;
         state.MapHeaderTable.assign(static_cast<std::size_t>(state.MapCount), MapHeaderRecord{});
@@ -109,7 +113,7 @@ bool LoadMapData() {
 }
 
 bool LoadMap(int index) {
-    return Guarded("LoadMap: ", [index] {
+    return Guarded("LoadMap: ", MapFileName(), [index] {
         state.MapPlanes.assign(static_cast<std::size_t>(state.PlaneCount), {});
         if (index < 0 || index >= static_cast<int>(state.MapHeaderTable.size()))
             throw DataError("Map " + std::to_string(index) + " is not in the map file");
@@ -172,7 +176,7 @@ void ReleaseGameMaps() {
 
 bool CarmackExpand(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& output,
                    std::int16_t expandedLength) {
-    return Guarded("CarmackExpand: ", [&] {
+    return Guarded("CarmackExpand: ", MapFileName(), [&] {
         long long words = RoundEven(expandedLength / 2.0);
         output.assign(words > 0 ? static_cast<std::size_t>(words) * 2 : 0, 0);
         ByteReader reader(source);
@@ -214,7 +218,7 @@ bool RLEWExpand(std::span<const std::uint8_t> source, std::vector<std::uint8_t>&
 
 bool RLEWExpand(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& output,
                 std::uint16_t rlewTag) {
-    return Guarded("RLEWExpand: ", [&] {
+    return Guarded("RLEWExpand: ", MapFileName(), [&] {
         ByteReader reader(source);
         long long length = reader.U16();
         if (length == 0)

@@ -19,7 +19,8 @@ HuffmanNodes ParseHuffmanDictionary(std::span<const std::uint8_t> bytes) {
 }
 
 bool HuffExpand(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& output,
-                std::int64_t& expectedLength, const HuffmanNodes& dictionary, bool grow) {
+                std::int64_t& expectedLength, const HuffmanNodes& dictionary, bool grow,
+                const std::string& file) {
     try {
         // A damaged length field must not make us reserve gigabytes.
         if (expectedLength < 0 || expectedLength > kMaxExpandedChunkSize)
@@ -68,7 +69,7 @@ bool HuffExpand(std::span<const std::uint8_t> source, std::vector<std::uint8_t>&
     } catch (const QuitRequest&) {
         throw;
     } catch (const std::exception& error) {
-        QuitWithMessage("modHuffmanExpand.HuffExpand: " + DescribeDataError(error));
+        QuitWithMessage("modHuffmanExpand.HuffExpand: " + DescribeDataError(error, file));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -30,8 +31,10 @@ HuffmanNodes ParseHuffmanDictionary(std::span<const std::uint8_t> bytes);
 // expectedLength (bytes that are never decoded keep their content). With
 // grow, it keeps decoding while source bytes remain, lengthening output and
 // expectedLength one byte at a time. Errors end the program through
-// QuitWithMessage("modHuffmanExpand.HuffExpand: ...").
+// QuitWithMessage("modHuffmanExpand.HuffExpand: ..."), naming file (the data
+// files the source and the dictionary come from) when it is given.
 bool HuffExpand(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& output,
-                std::int64_t& expectedLength, const HuffmanNodes& dictionary, bool grow);
+                std::int64_t& expectedLength, const HuffmanNodes& dictionary, bool grow,
+                const std::string& file = {});
 
 } // namespace velmora

@@ -165,7 +165,23 @@ const std::vector<UnpackSetting>& UnpackSettings() {
 std::vector<std::uint8_t> UnpackExecutableBytes(const std::vector<std::uint8_t>& exe) {
     if (DetectLzexe(exe) == LzexeVersion::None)
         return exe;
-    return UnpackLzexe(exe);
+    std::vector<std::uint8_t> unpacked = UnpackLzexe(exe);
+    // A program packed twice is still packed inside, without its mark. Two
+    // rounds at most, as the game's unpacking ran, and a round that changes
+    // nothing ends it.
+    const LzexeVersion inner = DetectLzexeStub(unpacked);
+    if (inner == LzexeVersion::None)
+        return unpacked;
+    std::vector<std::uint8_t> twice;
+    try {
+        twice = UnpackLzexe(unpacked, inner);
+    } catch (const LzexeError& error) {
+        // Without a mark the stub is only recognised by its shape: a program
+        // that merely looks like one stays as the first round left it.
+        WriteDebugLog(std::string("ExpandEXE: not packed twice after all: ") + error.what());
+        return unpacked;
+    }
+    return twice.size() == unpacked.size() ? unpacked : twice;
 }
 
 std::int64_t ExpandEXE(const std::string& path, std::string& copyPath) {

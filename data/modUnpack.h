@@ -55,7 +55,8 @@ void ExtractData(const std::string& out, std::int64_t offset, std::int64_t lengt
                  const std::vector<std::uint8_t>& exe);
 
 // The unpacked form of a packed executable's bytes, or the bytes unchanged
-// when they are not packed. Throws LzexeError on damaged packed data.
+// when they are not packed. A program packed twice is unpacked twice, never
+// more. Throws LzexeError on damaged packed data.
 std::vector<std::uint8_t> UnpackExecutableBytes(const std::vector<std::uint8_t>& exe);
 
 } // namespace velmora

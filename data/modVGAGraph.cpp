@@ -10,13 +10,17 @@ namespace {
 
 GraphicsState state;
 
-template <typename Body> bool Guarded(const std::string& prefix, Body body) {
+// The file a message blames when the error names none of its own.
+std::string NameOf(const std::string& path) { return FileNameFromPath(path, true); }
+std::string GraphicsFileName() { return NameOf(DataPath().GraphicsDataPath); }
+
+template <typename Body> bool Guarded(const std::string& prefix, const std::string& file, Body body) {
     try {
         return body();
     } catch (const QuitRequest&) {
         throw;
     } catch (const std::exception& error) {
-        QuitWithMessage(prefix + DescribeDataError(error));
+        QuitWithMessage(prefix + DescribeDataError(error, file));
     }
 }
 
@@ -115,7 +119,7 @@ bool ParseFont(const std::vector<std::uint8_t>& bytes, WolfFont& font) {
 const GraphicsState& Graphics() { return state; }
 
 bool InitializeVGAGRAPH() {
-    return Guarded("InitializeVGAGRAPH: ", [] {
+    return Guarded("InitializeVGAGRAPH: ", GraphicsFileName(), [] {
         ReleaseVGAGRAPH();
         state.FirstFontChunk = Ega() ? 3 : 1;
         if (!modVGAGraph::LoadHuffman() || !LoadHeader() || !LoadPictureDimensions())
@@ -131,15 +135,15 @@ bool InitializeVGAGRAPH() {
 bool modVGAGraph::LoadHuffman() {
     const std::string& path = DataPath().GraphicsDictionaryPath;
     if (!FileHasData(path))
-        QuitWithMessage("LoadHuffman: Huffman dictionary file not found.");
-    return Guarded("LoadHuffman: ", [&path] {
+        QuitWithMessage("LoadHuffman: Huffman dictionary file not found. (" + NameOf(path) + ")");
+    return Guarded("LoadHuffman: ", NameOf(path), [&path] {
         state.Dictionary = ParseHuffmanDictionary(ReadWholeFile(path));
         return true;
     });
 }
 
 bool LoadHeader() {
-    return Guarded("LoadHeader: ", [] {
+    return Guarded("LoadHeader: ", NameOf(DataPath().GraphicsHeaderPath), [] {
         const std::vector<std::uint8_t> header = ReadWholeFile(DataPath().GraphicsHeaderPath);
         const std::size_t width = static_cast<std::size_t>(DataPath().GraphicsHeaderOffsetWidth);
         ByteReader reader(header);
@@ -192,12 +196,12 @@ bool LoadPictureDimensions() {
         throw;
     } catch (const std::exception& error) {
         state.GraphicsFile.reset();
-        QuitWithMessage("LoadPictureDimensions: " + DescribeDataError(error));
+        QuitWithMessage("LoadPictureDimensions: " + DescribeDataError(error, GraphicsFileName()));
     }
 }
 
 bool LoadChunk(int chunk, std::vector<std::uint8_t>& raw) {
-    return Guarded("LoadChunk: ", [&] {
+    return Guarded("LoadChunk: ", GraphicsFileName(), [&] {
         CheckChunk(chunk);
         if (!state.GraphicsFile)
             throw DataError("The graphics file is not open");
@@ -220,7 +224,7 @@ bool LoadChunk(int chunk, std::vector<std::uint8_t>& raw) {
 }
 
 bool ExpandGraphicsChunk(int chunk, std::span<const std::uint8_t> raw, bool tile) {
-    return Guarded("ExpandGraphicsChunk: ", [&] {
+    return Guarded("ExpandGraphicsChunk: ", GraphicsFileName(), [&] {
         try {
             CheckChunk(chunk);
             std::vector<std::uint8_t>& slot = state.ChunkCache[static_cast<std::size_t>(chunk)];
@@ -239,7 +243,9 @@ bool ExpandGraphicsChunk(int chunk, std::span<const std::uint8_t> raw, bool tile
                 throw DataError("Expanded length " + std::to_string(expected) +
                                 " is out of range");
             slot.assign(static_cast<std::size_t>(expected), 0);
-            return HuffExpand(source, slot, expected, state.Dictionary, chunk == 0);
+            return HuffExpand(source, slot, expected, state.Dictionary, chunk == 0,
+                              GraphicsFileName() + " and its dictionary " +
+                                  NameOf(DataPath().GraphicsDictionaryPath));
         } catch (const DataError& error) {
             throw DataError(std::string(error.what()) + "\r\nChunk #" + std::to_string(chunk));
         }
@@ -247,7 +253,7 @@ bool ExpandGraphicsChunk(int chunk, std::span<const std::uint8_t> raw, bool tile
 }
 
 bool LoadCachedChunk(int chunk, std::vector<std::uint8_t>& bytes) {
-    return Guarded("LoadCachedChunk: ", [&] {
+    return Guarded("LoadCachedChunk: ", GraphicsFileName(), [&] {
         CheckChunk(chunk);
         if (state.ChunkCache[static_cast<std::size_t>(chunk)].empty()) {
             std::vector<std::uint8_t> raw;
@@ -261,7 +267,8 @@ bool LoadCachedChunk(int chunk, std::vector<std::uint8_t>& bytes) {
 
 bool FixPicturePlanesForBMP(std::span<const std::uint8_t> bytes, int width, int height,
                             std::vector<std::uint8_t>& output) {
-    return Guarded("FixPicturePlanesForBMP: ", [&] {
+    // Works on the bytes it is given, which need not come from a file.
+    return Guarded("FixPicturePlanesForBMP: ", "", [&] {
         if (width < 0 || height < 0)
             throw DataError("Negative picture size");
         const auto w = static_cast<std::size_t>(width);
@@ -280,7 +287,7 @@ bool FixPicturePlanesForBMP(std::span<const std::uint8_t> bytes, int width, int 
 }
 
 bool LoadVGAGRAPHPicture(int chunk, IndexedPicture& picture) {
-    return Guarded("LoadVGAGRAPHPicture: ", [&] {
+    return Guarded("LoadVGAGRAPHPicture: ", GraphicsFileName(), [&] {
         const int entry = chunk - state.FirstPictureChunk;
         if (entry < 0 || entry >= state.PictureCount)
             throw DataError("Chunk " + std::to_string(chunk) + " is not a picture");
@@ -312,7 +319,7 @@ bool LoadVGAGRAPHMaskPicture(int chunk, IndexedPicture& picture) {
     const int entry = chunk - state.FirstMaskedChunk;
     if (chunk < state.FirstMaskedChunk || entry >= state.MaskedCount)
         QuitWithMessage("Invalid masked picture: " + std::to_string(chunk));
-    return Guarded("LoadVGAGRAPHMaskPicture: ", [&] {
+    return Guarded("LoadVGAGRAPHMaskPicture: ", GraphicsFileName(), [&] {
         const PictureSize size = state.MaskedPictureTable[static_cast<std::size_t>(entry)];
         std::vector<std::uint8_t> raw;
         LoadChunk(chunk, raw);
@@ -340,7 +347,7 @@ bool LoadVGAGRAPHMaskPicture(int chunk, IndexedPicture& picture) {
 }
 
 bool LoadTileAtlas(int chunk, IndexedPicture& atlas) {
-    return Guarded("LoadTileAtlas: ", [&] {
+    return Guarded("LoadTileAtlas: ", GraphicsFileName(), [&] {
         std::vector<std::uint8_t> raw;
         LoadChunk(chunk, raw);
         ExpandGraphicsChunk(chunk, raw, true);
@@ -386,7 +393,7 @@ bool LoadTileAtlas(int chunk, IndexedPicture& atlas) {
 }
 
 bool LoadAreaNames(int chunk) {
-    return Guarded("LoadAreaNames: ", [chunk] {
+    return Guarded("LoadAreaNames: ", GraphicsFileName(), [chunk] {
         std::vector<std::uint8_t> bytes;
         LoadCachedChunk(chunk, bytes);
         state.AreaNames.assign(kAreaNameCount, {});
@@ -422,7 +429,7 @@ bool LoadWolfFonts() {
 }
 
 bool LoadWolfFont(int chunk) {
-    return Guarded("LoadWolfFont: ", [chunk] {
+    return Guarded("LoadWolfFont: ", GraphicsFileName(), [chunk] {
         const int k = chunk - state.FirstFontChunk + 1;
         if (k < 1 || k > state.FontCount)
             throw DataError("Chunk " + std::to_string(chunk) + " is not a font");
@@ -436,7 +443,7 @@ bool LoadWolfFont(int chunk) {
 
 bool ConvertTextToFont(int font, const std::string& text, std::uint8_t background,
                        std::uint8_t ink, TextImage& image) {
-    return Guarded("ConvertTextToFont: ", [&] {
+    return Guarded("ConvertTextToFont: ", "", [&] {
         if (text.empty()) {
             image.Pixels.assign(1, 0);
             return true;

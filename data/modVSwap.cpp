@@ -12,13 +12,16 @@ PageFileState state;
 constexpr std::uint16_t kEmptySoundLength = 0xFFFF;
 constexpr int kExtraDirectorySize = 4096;
 
+// The file a message blames when the error names none of its own.
+std::string PageFileName() { return FileNameFromPath(DataPath().PageFilePath, true); }
+
 template <typename Body> auto Guarded(const char* prefix, Body body) {
     try {
         return body();
     } catch (const QuitRequest&) {
         throw;
     } catch (const std::exception& error) {
-        QuitWithMessage(std::string(prefix) + DescribeDataError(error));
+        QuitWithMessage(std::string(prefix) + DescribeDataError(error, PageFileName()));
     }
 }
 
@@ -181,17 +184,21 @@ bool LoadSwapFile() {
             std::max(0, std::min(state.FirstSoundPage, state.PageCount) - state.FirstSpritePage);
         state.FirstExtraPage = state.PageCount;
     } catch (const std::exception& error) {
-        const std::string text = "LoadSwapFile: " + DescribeDataError(error);
+        const std::string text = "LoadSwapFile: " + DescribeDataError(error, PageFileName());
         ReleasePageFile();
         QuitWithMessage(text);
     }
+    // The file being read when the sounds fail: the page file, then AUDIOMUS.
+    std::string reading = PageFileName();
     try {
         ReadPageFileSounds();
         state.FirstExtraSound = state.DigitisedSoundCount;
+        reading = "AUDIOMUS." + DataPath().DataFileExtension;
         ReadExtraSoundFile();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        const std::string text = "Unable to load digital sounds: " + DescribeDataError(error, reading);
         ReleasePageFile();
-        QuitWithMessage("Unable to load digital sounds");
+        QuitWithMessage(text);
     }
     state.WallSize = state.PageCount > 0 && state.ChunkLengths[0] == 16384 ? 128 : 64;
     state.SpriteSize = state.WallSize;

@@ -1,5 +1,6 @@
 #include "platform/ImGuiHost.h"
 
+#include "core/FileWrite.h"
 #include "core/modGlobal.h"
 #include "platform/SdlServices.h"
 
@@ -170,23 +171,39 @@ void ImGuiHost::Render() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-bool ImGuiHost::SaveScreenshot(const std::string& path) const {
+bool ImGuiHost::SaveScreenshot(const std::string& path, std::string* failure) const {
+    const auto fail = [failure](const std::string& why) {
+        if (failure != nullptr)
+            *failure = why;
+        return false;
+    };
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(state_->window.get(), &w, &h);
     if (w <= 0 || h <= 0)
-        return false;
+        return fail("the window has no size");
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
                                       4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     if (glGetError() != GL_NO_ERROR)
-        return false;
+        return fail("cannot read the window's pixels");
     // OpenGL's rows run bottom-up; PNG's top-down.
     const int stride = w * 4;
     stbi_flip_vertically_on_write(1);
-    return stbi_write_png(path.c_str(), w, h, 4, pixels.data(), stride) != 0;
+    // Encoded in memory first: the file writer checks every step, which the
+    // PNG writer's own file output does not.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), begin, begin + size);
+    };
+    if (stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), stride) == 0)
+        return fail("cannot encode " + path);
+    const std::string written = WriteWholeFileAtomically(path, png);
+    return written.empty() ? true : fail(written);
 }
 
 void ImGuiHost::Present() {

@@ -32,8 +32,9 @@ class ImGuiHost {
     void BeginFrame();
     // Draws the frame into the back buffer.
     void Render();
-    // Writes the back buffer, as Render left it, to a PNG file.
-    bool SaveScreenshot(const std::string& path) const;
+    // Writes the back buffer, as Render left it, to a PNG file, whole or not
+    // at all; false with what failed in failure when it is given.
+    bool SaveScreenshot(const std::string& path, std::string* failure = nullptr) const;
     // Shows the back buffer.
     void Present();
 

@@ -1,5 +1,6 @@
 #include "platform/modDirectX.h"
 
+#include "core/FileWrite.h"
 #include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
 #include "platform/GlObjects.h"
@@ -843,8 +844,9 @@ bool SaveScreenshot() {
             std::fclose(existing);
             continue;
         }
-        const bool ok = SaveBackBufferPng(path);
-        WriteDebugLog(ok ? "Screenshot: " + path : "Screenshot: cannot write " + path);
+        std::string failure;
+        const bool ok = SaveBackBufferPng(path, &failure);
+        WriteDebugLog(ok ? "Screenshot: " + path : "Screenshot: " + failure);
         return ok;
     }
     return false;
@@ -971,9 +973,14 @@ std::uint32_t BackBufferPixel(int x, int y) {
            p[0];
 }
 
-bool SaveBackBufferPng(const std::string& path) {
-    if (!dx.context)
+bool SaveBackBufferPng(const std::string& path, std::string* failure) {
+    const auto fail = [failure](const std::string& why) {
+        if (failure != nullptr)
+            *failure = why;
         return false;
+    };
+    if (!dx.context)
+        return fail("there is no game window");
     std::vector<std::uint8_t> bgra;
     ReadBackBuffer(bgra);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dx.width) * dx.height * 3);
@@ -982,18 +989,18 @@ bool SaveBackBufferPng(const std::string& path) {
         rgb[i * 3 + 1] = bgra[i * 4 + 1];
         rgb[i * 3 + 2] = bgra[i * 4];
     }
-    // Written beside the target and renamed, so a failed write leaves no
-    // half-written picture under the real name.
-    const std::string temporary = path + ".part";
-    if (stbi_write_png(temporary.c_str(), dx.width, dx.height, 3, rgb.data(), dx.width * 3) == 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Encoded in memory first: the file writer checks every step, which the
+    // PNG writer's own file output does not.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), begin, begin + size);
+    };
+    if (stbi_write_png_to_func(append, &png, dx.width, dx.height, 3, rgb.data(), dx.width * 3) == 0)
+        return fail("cannot encode " + path);
+    const std::string written = WriteWholeFileAtomically(path, png);
+    return written.empty() ? true : fail(written);
 }
 
 bool GameWindowHasFocus() { return dx.focused; }

@@ -213,8 +213,9 @@ void ReadBackBuffer(std::vector<std::uint8_t>& bgra);
 void WriteBackBuffer(std::span<const std::uint8_t> bgra);
 // 0x00RRGGBB of one back-buffer pixel (slow; tests).
 std::uint32_t BackBufferPixel(int x, int y);
-// Writes the back buffer as a PNG; false when the file cannot be written.
-bool SaveBackBufferPng(const std::string& path);
+// Writes the back buffer as a PNG, whole or not at all; false when the file
+// cannot be written, with what failed in failure when it is given.
+bool SaveBackBufferPng(const std::string& path, std::string* failure = nullptr);
 
 // The F12 screenshot: the back buffer as the next free VelmoraNNNN.png in
 // the folder (the program folder). False when none could be written.

@@ -118,6 +118,9 @@ enum AmountIndex : int {
 };
 inline constexpr int AmountCount = 14;
 
+// The highest wall code: the level grids hold cells in 16 signed bits, where
+// a negative value is an actor.
+inline constexpr int kMaxWallCode = 32767;
 // Map code of the explosion pseudo-wall in WallDefs.
 inline constexpr int ExplosionWallCode = 32766;
 // Class table entries 0..2 are reserved; entry 2 holds the victory run.

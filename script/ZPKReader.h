@@ -35,6 +35,10 @@ public:
     bool ReadSprite(const std::string& argument, int line, int& value);
     // Free text: quoted or a name; an empty argument gives empty text.
     bool ReadText(const std::string& argument, int line, std::string& value);
+    // The class argument's index, its name resolved as any other name (quoted,
+    // or a variable's value); -1 when no class has that name. False after an
+    // open quote, which is reported.
+    bool ResolveClass(const std::string& argument, int line, int& found);
     bool DefineVariable(const std::string& name, const std::string& value, int line);
     int FindVariable(const std::string& name) const;
     void ReportScriptError(const std::string& message, int line);

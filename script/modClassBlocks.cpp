@@ -68,7 +68,8 @@ bool ZPKReader::ParseActor(int& i) {
             return true;
         }
         if (word == "projectileclass") {
-            const int found = FindClass(game_, p[1]);
+            int found = -1;
+            if (!ResolveClass(p[1], line, found)) return false;
             if (found < 0) {
                 ReportScriptError("Unknown class.", line);
                 return false;
@@ -78,7 +79,12 @@ bool ZPKReader::ParseActor(int& i) {
             return true;
         }
         if (word == "morphactor") {
-            const int found = FindClass(game_, p[1]);
+            std::string name;
+            if (!p[1].empty() && !ResolveToken(p[1], line, name)) return false;
+            int found = name.empty() ? -1 : FindClass(game_, name);
+            // A class may morph into itself: the index it gets at its end.
+            if (found < 0 && !name.empty() && LowerText(name) == LowerText(actor.Name))
+                found = static_cast<int>(game_.Classes.size());
             if (found < 0) {
                 ReportScriptError("Unknown actor class.", line);
                 return false;

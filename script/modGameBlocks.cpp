@@ -1,6 +1,9 @@
 // Game-wide blocks: gameinfo, episode, gamepal, digimap.
 #include "script/ZPKReader.h"
 
+#include <algorithm>
+#include <string>
+
 namespace velmora {
 
 namespace {
@@ -123,6 +126,7 @@ bool ZPKReader::ParseEpisode(int& i) {
     if (!ResolveToken(first[2], i, episode.Name)) return false;
     for (int m = 0; m < 10; ++m) episode.Maps.push_back(DefaultMapSettings(m, limits_.egaDataSet));
 
+    const int firstLine = i;
     int endLine = -1;
     const bool ok = ReadBlockLines(i, endLine, [&](int line, const std::string& word) {
         const bool wholeRest = word == "startmap" || word == "nummaps" || word == "menupic";
@@ -149,6 +153,21 @@ bool ZPKReader::ParseEpisode(int& i) {
             if (value <= episode.StartMap) {
                 ReportScriptError("Number too small.", line);
                 return false;
+            }
+            // An exit set before may point at a map that is now dropped; only the
+            // last map's default exit (its own index + 1) may lie past the maps.
+            for (int m = 0; m < std::min(value, mapCount); ++m) {
+                const MapSettings& kept = episode.Maps[static_cast<std::size_t>(m)];
+                const auto pastTheMaps = [&](int target) { return target >= value && target != m + 1; };
+                const char* const exit = pastTheMaps(kept.NextMap) ? "exit"
+                                         : pastTheMaps(kept.SecretNextMap) ? "secret exit"
+                                                                           : nullptr;
+                if (exit != nullptr) {
+                    ReportScriptError("Map " + std::to_string(m + 1) + "'s " + exit +
+                                          " leads past the episode's maps.",
+                                      line);
+                    return false;
+                }
             }
             if (value < mapCount) episode.Maps.resize(static_cast<std::size_t>(value));
             for (int m = mapCount; m < value; ++m) episode.Maps.push_back(DefaultMapSettings(m, limits_.egaDataSet));
@@ -229,6 +248,11 @@ bool ZPKReader::ParseEpisode(int& i) {
         return true;
     });
     if (!ok) return false;
+    // Level set-up loads FirstMap + map of the episode from the map file.
+    if (episode.FirstMap + static_cast<int>(episode.Maps.size()) > limits_.mapCount) {
+        ReportScriptError("The episode's maps run past the map file.", firstLine);
+        return false;
+    }
     game_.Episodes.push_back(std::move(episode));
     return true;
 }

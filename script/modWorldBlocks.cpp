@@ -99,7 +99,7 @@ bool ZPKReader::ParseWalls(int& i) {
             const std::vector<std::string> p = SplitArgs(Line(line), 6);
             WallDef wall;
             int texture = 0;
-            if (!ReadNumber(p[1], line, 1, 65535, wall.Code)) return false;
+            if (!ReadNumber(p[1], line, 1, kMaxWallCode, wall.Code)) return false;
             if (!ReadNumber(p[2], line, wallTextureRange_, texture)) return false;
             wall.NorthSouthFrames.push_back(texture);
             if (p[3].empty()) {
@@ -194,7 +194,8 @@ bool ZPKReader::ParseWeapon(int& i) {
         if (word == "statusbarpic") return ReadNumber(p[1], line, pictureRange_, weapon.StatusBarPicture);
         if (word == "initialframe") return ReadSprite(p[1], line, weapon.InitialFrame);
         if (word == "projectileclass" || word == "fullprojectileclass") {
-            const int found = FindClass(game_, p[1]);
+            int found = -1;
+            if (!ResolveClass(p[1], line, found)) return false;
             if (found < 0) {
                 ReportScriptError("Unknown class.", line);
                 return false;

@@ -173,6 +173,11 @@ void ZPKReader::Report(ScriptMessage::Kind kind, const std::string& message, int
 }
 
 void ZPKReader::ReportScriptError(const std::string& message, int line) {
+    // Counts from a damaged data header make good numbers look out of range.
+    if (!limits_.dataDamage.empty() && (message == "Number too large." || message == "Number too small.")) {
+        Report(ScriptMessage::Kind::Error, limits_.dataDamage, -1);
+        return;
+    }
     Report(ScriptMessage::Kind::Error, message, line);
 }
 
@@ -262,6 +267,15 @@ bool ZPKReader::ReadText(const std::string& argument, int line, std::string& val
     value.clear();
     if (argument.empty()) return true;
     return ResolveToken(argument, line, value);
+}
+
+bool ZPKReader::ResolveClass(const std::string& argument, int line, int& found) {
+    found = -1;
+    std::string name;
+    if (argument.empty()) return true;
+    if (!ResolveToken(argument, line, name)) return false;
+    found = FindClass(game_, name);
+    return true;
 }
 
 int ZPKReader::FindVariable(const std::string& name) const {

@@ -34,6 +34,10 @@ struct ScriptDataLimits {
     int maskedPictureCount = 0;  // EGA data sets only
     int firstFontChunk = 1;      // 1 on VGA data sets, 3 on EGA data sets
     int fontCount = 0;
+    // A data file whose header contradicts the others (cut short or damaged)
+    // and what is wrong with it; empty when none. A number the script has
+    // out of range is then blamed on that file, not on the script's line.
+    std::string dataDamage;
 };
 
 // What the reader reported, in order. Errors and warnings are also shown as

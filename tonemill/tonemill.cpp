@@ -4,6 +4,8 @@
 
 #include "tonemill/FmChip.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace velmora::tonemill;
@@ -12,6 +14,9 @@ constexpr int kSamplesPerTick = 64;           // 689.0625 IMF ticks per second
 constexpr int kBytesPerTick = 2 * kSamplesPerTick;
 constexpr int kTicksPerNote = 5;              // 320 samples per sound-effect note byte
 constexpr std::int32_t kBytesPerNote = kTicksPerNote * kBytesPerTick;
+// The sizes saturate here, the largest whole number of 128-byte blocks that
+// fits the 32-bit result: no song or sound effect of the games comes near.
+constexpr std::int32_t kMaxSizeResult = 0x7FFFFF80;
 
 std::uint32_t ReadU16(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
@@ -99,14 +104,19 @@ TONEMILL_EXPORT std::int32_t GetNextIMFBuffer(std::uint8_t* destination, std::in
 TONEMILL_EXPORT std::int32_t CalcWAVSize() {
     if (conversion.active == 0)
         return 0;
-    std::int32_t size = 0;
-    for (const std::uint8_t* p = conversion.start + 2; WholeCommandAt(p); p += 4)
-        size += static_cast<std::int32_t>(ReadU16(p + 2)) * kBytesPerTick;
-    return size;
+    // A damaged song's delays can add up to far more than 32 bits hold.
+    std::int64_t size = 0;
+    for (const std::uint8_t* p = conversion.start + 2; WholeCommandAt(p); p += 4) {
+        size += static_cast<std::int64_t>(ReadU16(p + 2)) * kBytesPerTick;
+        if (size >= kMaxSizeResult)
+            return kMaxSizeResult;
+    }
+    return static_cast<std::int32_t>(size);
 }
 
 TONEMILL_EXPORT std::int32_t CalcSoundWAVSize(const std::uint8_t* sound) {
-    return static_cast<std::int32_t>(ReadU32(sound) * static_cast<std::uint32_t>(kBytesPerNote));
+    const std::int64_t size = static_cast<std::int64_t>(ReadU32(sound)) * kBytesPerNote;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(size, kMaxSizeResult));
 }
 
 TONEMILL_EXPORT std::int32_t ConvertSoundToWAV(const std::uint8_t* sound,

@@ -25,7 +25,9 @@ TONEMILL_EXPORT std::int32_t StopConversion();
 // from the block's start, 0 when no conversion is active.
 TONEMILL_EXPORT std::int32_t GetNextIMFBuffer(std::uint8_t* destination, std::int32_t* count,
                                               std::int32_t loop);
-// Bytes of output for one pass through the active song, 0 when none.
+// Bytes of output for one pass through the active song, 0 when none. Both
+// sizes saturate at 0x7FFFFF80 (a damaged chunk's lengths): callers bound
+// what they render.
 TONEMILL_EXPORT std::int32_t CalcWAVSize();
 // Bytes ConvertSoundToWAV writes for an AdLib sound effect: 640 per note byte.
 TONEMILL_EXPORT std::int32_t CalcSoundWAVSize(const std::uint8_t* sound);

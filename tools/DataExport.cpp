@@ -167,30 +167,39 @@ void ExportSounds(ExportContext& context) {
 // own rate; nothing when the library cannot be loaded.
 constexpr int kSynthesisRate = 44100;
 
-std::uint32_t U16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8);
+// The chunk's own bytes: the read holds one byte more than its length.
+std::span<const std::uint8_t> ChunkBytes(const AudioChunk& chunk) {
+    return std::span<const std::uint8_t>(chunk.Bytes)
+        .first(std::min(chunk.Bytes.size(), static_cast<std::size_t>(std::max(chunk.Length, 0))));
+}
+
+// A damaged header puts the chunks anywhere in the file: what they would
+// render is noise, possibly gigabytes of it.
+bool AudioChunksAreWhole(const ExportContext& context, const char* what) {
+    const std::string damage = AudioHeaderDamage();
+    if (damage.empty())
+        return true;
+    context.Skip(what, damage);
+    return false;
 }
 
 void ExportAdLibSounds(ExportContext& context) {
     const AudioChunkState& audio = AudioChunks();
-    if (!Tonemill().Available())
+    if (!Tonemill().Available() || !AudioChunksAreWhole(context, "the AdLib sounds"))
         return;
     AudioChunk chunk;
+    std::vector<std::uint8_t> pcm;
+    std::string error;
     for (int sound = 0; sound < audio.NumSounds; ++sound) {
-        if (!LoadAUDIOTChunk(audio.NumSounds + sound, chunk))
+        const int number = audio.NumSounds + sound;
+        if (!LoadAUDIOTChunk(number, chunk))
             continue;
-        // The library trusts its input: only whole sounds go in (a header
-        // of 23 bytes and the note count's worth of notes).
-        const std::vector<std::uint8_t>& bytes = chunk.Bytes;
-        const std::size_t length = std::min(bytes.size(), static_cast<std::size_t>(chunk.Length));
-        if (length < 23)
+        if (!Tonemill().ConvertSoundChunk(ChunkBytes(chunk), pcm, error)) {
+            context.Skip("AdLib sound " + std::to_string(sound) + " (audio chunk " +
+                         std::to_string(number) + ")", error);
             continue;
-        const std::uint32_t notes = U16At(bytes, 0) | U16At(bytes, 2) << 16;
-        if (notes == 0 || notes > length - 23)
-            continue;
-        std::vector<std::uint8_t> pcm(static_cast<std::size_t>(notes) * 640);
-        if (Tonemill().CalcSoundWAVSize(bytes.data()) != static_cast<std::int32_t>(pcm.size()) ||
-            Tonemill().ConvertSoundToWAV(bytes.data(), pcm.data()) != 0)
+        }
+        if (pcm.empty())
             continue;
         WriteWav(context.Folder("adlib") + "/" + Numbered("adlib_", sound, 3, ".wav"), pcm,
                  kSynthesisRate, 16);
@@ -201,35 +210,22 @@ void ExportAdLibSounds(ExportContext& context) {
 // One pass through each song, not looped.
 void ExportMusic(ExportContext& context) {
     const AudioChunkState& audio = AudioChunks();
-    if (!Tonemill().Available())
+    if (!Tonemill().Available() || !AudioChunksAreWhole(context, "the songs"))
         return;
     AudioChunk chunk;
+    std::vector<std::uint8_t> pcm;
+    std::string error;
     for (int song = 0; song < audio.MusicCount; ++song) {
-        if (!LoadAUDIOTChunk(audio.FirstMusicChunk + song, chunk))
+        const int number = audio.FirstMusicChunk + song;
+        if (!LoadAUDIOTChunk(number, chunk))
             continue;
-        // The song's length word must not reach past the chunk.
-        const std::vector<std::uint8_t> block(
-            chunk.Bytes.begin(),
-            chunk.Bytes.begin() +
-                static_cast<std::ptrdiff_t>(
-                    std::min(chunk.Bytes.size(), static_cast<std::size_t>(chunk.Length))));
-        if (block.size() < 6 || U16At(block, 0) > block.size())
+        if (!Tonemill().ConvertSongChunk(ChunkBytes(chunk), pcm, error)) {
+            context.Skip("song " + std::to_string(song) + " (audio chunk " + std::to_string(number) + ")",
+                         error);
             continue;
-        if (Tonemill().StartConversion(block.data()) != 0)
-            continue;
-        std::vector<std::uint8_t> pcm(static_cast<std::size_t>(Tonemill().CalcWAVSize()));
-        std::size_t filled = 0;
-        while (filled < pcm.size()) {
-            std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(pcm.size() - filled, 32768));
-            Tonemill().GetNextIMFBuffer(pcm.data() + filled, &count, 0);
-            if (count <= 0)
-                break;
-            filled += static_cast<std::size_t>(count);
         }
-        Tonemill().StopConversion();
-        if (filled == 0)
+        if (pcm.empty())
             continue;
-        pcm.resize(filled);
         WriteWav(context.Folder("music") + "/" + Numbered("song_", song, 2, ".wav"), pcm,
                  kSynthesisRate, 16);
         ++context.filesWritten;
@@ -343,6 +339,11 @@ std::string ExportContext::Folder(const std::string& sub) const {
     return folder;
 }
 
+void ExportContext::Skip(const std::string& what, const std::string& why) const {
+    if (log != nullptr)
+        *log << "skipped " << what << ": " << why << '\n';
+}
+
 const std::vector<ExportStep>& ExportSteps() {
     static const std::vector<ExportStep> steps = {
         {"walls", ExportWalls},   {"sprites", ExportSprites}, {"pictures", ExportPictures},
@@ -354,7 +355,7 @@ const std::vector<ExportStep>& ExportSteps() {
 }
 
 int ExportDataSet(const std::string& outFolder, std::ostream& log) {
-    ExportContext context{outFolder};
+    ExportContext context{outFolder, &log};
     std::error_code error;
     std::filesystem::create_directories(outFolder, error);
     if (error)

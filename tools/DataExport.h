@@ -15,9 +15,12 @@ namespace velmora {
 
 struct ExportContext {
     std::string outFolder;
+    std::ostream* log = nullptr;
     int filesWritten = 0;
     // OUT/sub, made when missing.
     std::string Folder(const std::string& sub) const;
+    // Tells the log that what was left out and why (a damaged chunk).
+    void Skip(const std::string& what, const std::string& why) const;
 };
 
 struct ExportStep {

@@ -152,6 +152,17 @@ Json GraphicsJson() {
                         {"font1_height", font1}};
 }
 
+// The last chunk that holds data: in a well-formed header the final offset is
+// the graphics file's length and starts no chunk of its own.
+int LastRealChunk(const GraphicsState& graphics) {
+    if (graphics.LastChunkIndex < 0 || !graphics.GraphicsFile)
+        return graphics.LastChunkIndex;
+    const std::uint32_t last = graphics.HeaderOffsets[static_cast<std::size_t>(graphics.LastChunkIndex)];
+    const auto fileEnd = static_cast<std::uint32_t>(graphics.GraphicsFile->Size()) & 0xFFFFFF;
+    return last != kSparseGraphicsChunk && last >= fileEnd ? graphics.LastChunkIndex - 1
+                                                             : graphics.LastChunkIndex;
+}
+
 } // namespace
 
 Json DataSetInfoJson() {
@@ -196,7 +207,7 @@ std::string DataSetInfoText() {
          << " songs)" << (audio.HasDictionary ? ", Huffman-compressed" : "") << "\n";
 
     const GraphicsState& graphics = Graphics();
-    text << "Graphics: chunks 0-" << graphics.LastChunkIndex << ", " << graphics.FontCount
+    text << "Graphics: chunks 0-" << LastRealChunk(graphics) << ", " << graphics.FontCount
          << " fonts from chunk " << graphics.FirstFontChunk << ", " << graphics.PictureCount
          << " pictures from chunk " << graphics.FirstPictureChunk;
     if (path.EgaDataSet)

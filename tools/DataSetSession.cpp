@@ -32,7 +32,7 @@ DataSetSession::DataSetSession(const std::string& folder) : previousTempFolder_(
         UnpackGameExecutables(folder);
         // The order in which the game loads them.
         if (!LoadDataPath(folder, ""))
-            throw std::runtime_error("Could not find data files at: " + folder);
+            throw std::runtime_error(DataFilesNotFoundMessage(folder));
         SetPaletteDataSet(DataPath().EgaDataSet, DataPath().DataFileExtension);
         InitGamePalette();
         if (!InitializeAUDIOT())

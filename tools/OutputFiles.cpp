@@ -1,9 +1,8 @@
 #include "tools/OutputFiles.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include "core/FileWrite.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -43,27 +42,9 @@ RgbaImage ColourImage(int width, int height, std::span<const std::uint8_t> indic
 }
 
 void WriteBytesFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            throw std::runtime_error("cannot write " + path);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        throw std::runtime_error("cannot write " + path + ": " + error.message());
-    }
+    const std::string failure = WriteWholeFileAtomically(path, bytes);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
 }
 
 void WritePng(const std::string& path, const RgbaImage& image) {

@@ -65,6 +65,23 @@ TEST_F(ProgramTest, ScreenshotRunsTheWindowHeadless) {
     EXPECT_EQ(box.count, 0);
 }
 
+TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenIsAnError) {
+    // A full disk: the picture's first bytes fit, the rest do not.
+    int status = 0;
+    {
+        const test::FileSizeLimit full(40);
+        status = Run({"--screenshot", root / "shot.png"});
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(box.lastTitle, "ERROR");
+    EXPECT_EQ(box.lastText.rfind("Could not write the screenshot " + (root / "shot.png") +
+                                     ": cannot write " + (root / "shot.png") + ": File too large",
+                                 0),
+              0u)
+        << box.lastText;
+    EXPECT_FALSE(std::filesystem::exists(root / "shot.png"));
+}
+
 TEST_F(ProgramTest, MissingProgramFolderNamesRoot) {
     const CommandLineResult parsed = ParseCommandLine({"--root", root / "nowhere", "--game", "W"});
     EXPECT_EQ(RunProgram(parsed.options), 1);

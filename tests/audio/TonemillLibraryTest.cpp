@@ -90,5 +90,76 @@ TEST(TonemillLibrary, MissingLibraryMeansNoAdLibAndIsLoggedOnce) {
     EXPECT_NE(text.find("libm.so.6 lacks the conversion functions"), std::string::npos) << text;
 }
 
+// An IMF song chunk: the length word counting the bytes behind it, then
+// commands of one register write and the given delay each.
+std::vector<std::uint8_t> Song(std::size_t commands, std::uint16_t delay) {
+    std::vector<std::uint8_t> song(2 + 4 * commands, 0);
+    song[0] = static_cast<std::uint8_t>((song.size() - 2) & 0xFF);
+    song[1] = static_cast<std::uint8_t>((song.size() - 2) >> 8);
+    for (std::size_t c = 0; c < commands; ++c) {
+        song[2 + 4 * c] = 0xA0;
+        song[4 + 4 * c] = static_cast<std::uint8_t>(delay & 0xFF);
+        song[5 + 4 * c] = static_cast<std::uint8_t>(delay >> 8);
+    }
+    return song;
+}
+
+TEST(TonemillLibrary, ChunksAreBoundedBeforeTheLibrarySeesThem) {
+    TonemillLibrary library({TONEMILL_LIBRARY_PATH});
+    std::vector<std::uint8_t> samples;
+    std::string error;
+    ASSERT_TRUE(library.ConvertSoundChunk(ThreeNoteSound(), samples, error)) << error;
+    EXPECT_EQ(samples.size(), 3u * 640);
+    // The final command reaches past the length and is never played.
+    ASSERT_TRUE(library.ConvertSongChunk(Song(3, 2), samples, error)) << error;
+    EXPECT_EQ(samples.size(), 2u * 2 * 128);
+    // Up to a second a command is a song.
+    ASSERT_TRUE(library.ConvertSongChunk(Song(3, 689), samples, error)) << error;
+    EXPECT_EQ(samples.size(), 2u * 689 * 128);
+
+    std::vector<std::uint8_t> fiveNotes = ThreeNoteSound();
+    fiveNotes[0] = 5;
+    std::vector<std::uint8_t> long_(23 + 9000, 0x80);
+    long_[0] = 9000 & 0xFF;
+    long_[1] = 9000 >> 8;
+    long_[2] = long_[3] = 0;
+    std::vector<std::uint8_t> pastChunk = Song(3, 2);
+    pastChunk[0] = 100;
+    struct Case {
+        bool song;
+        std::vector<std::uint8_t> chunk;
+        std::string error;
+    };
+    const Case cases[] = {
+        {false, std::vector<std::uint8_t>(10), "the chunk of 10 bytes is shorter than a sound effect's 23-byte header"},
+        {false, fiveNotes, "the sound effect's 5 notes run past the chunk, which holds 3"},
+        {false, long_, "the sound effect's 9000 notes are more than 8269"},
+        {true, {7}, "the chunk of 1 bytes has no song length"},
+        {true, pastChunk, "the song's length 100 runs past the chunk of 14 bytes"},
+        // 21 delays of 65535 ticks played: 176 MB, more than half an hour.
+        {true, Song(22, 0xFFFF), "one pass of the song lasts more than 1800 seconds"},
+        // Two commands of 65535 ticks: noise rather than a song.
+        {true, Song(3, 0xFFFF), "the song's 2 commands last 190 seconds, more than a second each"},
+        // 16,382 of them would overflow 32 bits.
+        {true, Song(16383, 0xFFFF), "one pass of the song lasts more than 1800 seconds"},
+    };
+    for (const Case& c : cases) {
+        samples.assign(4, 1);
+        const bool ok = c.song ? library.ConvertSongChunk(c.chunk, samples, error)
+                               : library.ConvertSoundChunk(c.chunk, samples, error);
+        EXPECT_FALSE(ok) << c.error;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(samples.empty()) << c.error;
+    }
+}
+
+TEST(TonemillLibrary, ChunksNeedTheLibrary) {
+    TonemillLibrary missing({"/nonexistent/libtonemill.so"});
+    std::vector<std::uint8_t> samples;
+    std::string error;
+    EXPECT_FALSE(missing.ConvertSoundChunk(ThreeNoteSound(), samples, error));
+    EXPECT_EQ(error, "AdLib synthesis is unavailable");
+}
+
 } // namespace
 } // namespace velmora

@@ -2,6 +2,7 @@
 #include "core/Services.h"
 #include "tests/support/TestSupport.h"
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,61 @@ TEST_F(IniTest, SavingIntoAMissingFolderFails) {
     ini.WriteValue("S", "k", "v");
     EXPECT_EQ(box.count, 1);
     EXPECT_EQ(box.lastText, "clsINI.SaveFile: No such file or directory");
+}
+
+TEST_F(IniTest, OnlyARegularFileOfAtMostOneMebibyteIsReadOrReplaced) {
+    const std::string cap(1024 * 1024 - 7, 'x'); // with "[S]\r\nk=": 1 MiB
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string refusal; // empty: read and saved as usual
+    };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+        {"link to a device",
+         [&] { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+         "is not a regular file"},
+        {"one byte too long", [&] { test::WriteFile(path, "[S]\r\nk=" + cap + "x"); },
+         "is larger than 1 MiB"},
+        {"exactly the cap", [&] { test::WriteFile(path, "[S]\r\nk=" + cap); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        box = RecordingMessageBox{};
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        clsINI ini;
+        ini.LoadINI(path);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(box.count, 0);
+            EXPECT_EQ(ini.ReadString("S", "k").size(), cap.size());
+            continue;
+        }
+        EXPECT_EQ(ini.NumberOfSections(), 0);
+        EXPECT_EQ(box.lastTitle, "Could not read INI file.");
+        EXPECT_EQ(box.lastText, "clsINI.LoadINI: " + path + " " + c.refusal);
+        ini.WriteValue("S", "k", "v");
+        EXPECT_EQ(box.lastTitle, "Could not save INI file.");
+        EXPECT_NE(box.lastText.find(c.refusal), std::string::npos) << box.lastText;
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino); // left in place
+    }
+}
+
+TEST_F(IniTest, SavingThroughALinkReplacesItsTarget) {
+    std::filesystem::create_directory(dir / "real");
+    const std::string target = dir / "real/settings.ini";
+    test::WriteFile(target, "[S]\r\nold=1\r\n");
+    ASSERT_EQ(::symlink("real/settings.ini", path.c_str()), 0);
+    clsINI ini;
+    ini.LoadINI(path);
+    ini.WriteValue("S", "new", "2");
+    EXPECT_EQ(box.count, 0) << box.lastText;
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(test::ReadFile(target), "[S]\r\nnew=2\r\nold=1\r\n");
 }
 
 TEST_F(IniTest, LoadingAgainDiscardsEverything) {

@@ -15,6 +15,8 @@
 #include "tools/writers/HuffmanWriter.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -610,26 +612,53 @@ TEST_F(Formats, RequiredFilesAndAlternativeNames) {
         const char* name;
         std::function<void(const test::TempDir&)> change;
         bool found;
+        std::string failure; // what the message names, once the set's extension is known
     };
-    const Case cases[] = {
-        {"complete", [](const test::TempDir&) {}, true},
-        {"no map data", [](const test::TempDir& d) { fs::remove(d / "GAMEMAPS.TST"); }, false},
-        {"no map header", [](const test::TempDir& d) { fs::remove(d / "MAPHEAD.TST"); }, false},
-        {"AUDIO name", [](const test::TempDir& d) { fs::rename(d / "AUDIOT.TST", d / "AUDIO.TST"); }, true},
-        {"no audio data", [](const test::TempDir& d) { fs::remove(d / "AUDIOT.TST"); }, false},
-        {"no audio header", [](const test::TempDir& d) { fs::remove(d / "AUDIOHED.TST"); }, false},
-        {"GFXTILES name", [](const test::TempDir& d) { fs::rename(d / "VSWAP.TST", d / "GFXTILES.TST"); }, true},
-        {"no page file", [](const test::TempDir& d) { fs::remove(d / "VSWAP.TST"); }, false},
-        {"no dictionary", [](const test::TempDir& d) { fs::remove(d / "VGADICT.TST"); }, false},
-        {"no header", [](const test::TempDir& d) { fs::remove(d / "VGAHEAD.TST"); }, false},
-        {"no graphics", [](const test::TempDir& d) { fs::remove(d / "VGAGRAPH.TST"); }, false},
+    const auto fifo = [](const std::string& path) {
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     };
+    std::vector<Case> cases = {
+        {"complete", [](const test::TempDir&) {}, true, ""},
+        {"no map data", [](const test::TempDir& d) { fs::remove(d / "GAMEMAPS.TST"); }, false,
+         "no GAMEMAPS.TST or MAPTEMP.TST"},
+        {"no map header", [](const test::TempDir& d) { fs::remove(d / "MAPHEAD.TST"); }, false, "no MAPHEAD.TST"},
+        {"AUDIO name", [](const test::TempDir& d) { fs::rename(d / "AUDIOT.TST", d / "AUDIO.TST"); }, true, ""},
+        {"no audio data", [](const test::TempDir& d) { fs::remove(d / "AUDIOT.TST"); }, false, "no AUDIOT.TST"},
+        {"no audio header", [](const test::TempDir& d) { fs::remove(d / "AUDIOHED.TST"); }, false,
+         "no AUDIOHED.TST"},
+        {"GFXTILES name", [](const test::TempDir& d) { fs::rename(d / "VSWAP.TST", d / "GFXTILES.TST"); }, true, ""},
+        {"no page file", [](const test::TempDir& d) { fs::remove(d / "VSWAP.TST"); }, false, "no VSWAP.TST"},
+        {"no dictionary", [](const test::TempDir& d) { fs::remove(d / "VGADICT.TST"); }, false, "no VGADICT.TST"},
+        {"no header", [](const test::TempDir& d) { fs::remove(d / "VGAHEAD.TST"); }, false, "no VGAHEAD.TST"},
+        {"no graphics", [](const test::TempDir& d) { fs::remove(d / "VGAGRAPH.TST"); }, false, ""},
+        // A FIFO would block its reader for ever; a folder cannot be read as one.
+        {"page file is a FIFO", [&](const test::TempDir& d) { fifo(d / "VSWAP.TST"); }, false,
+         "VSWAP.TST is not a regular file"},
+        {"map header is a folder",
+         [](const test::TempDir& d) {
+             fs::remove(d / "MAPHEAD.TST");
+             fs::create_directory(d / "MAPHEAD.TST");
+         },
+         false, "MAPHEAD.TST is not a regular file"},
+    };
+    if (::geteuid() != 0) // root reads every file
+        cases.push_back({"unreadable audio file",
+                         [](const test::TempDir& d) { fs::permissions(d / "AUDIOT.TST", fs::perms::none); },
+                         false, "AUDIOT.TST cannot be read: Permission denied"});
     SetTempFolder("");
     for (const Case& c : cases) {
         test::TempDir folder;
         WriteDataSet(folder.Path().string(), SampleDataSet(false));
         c.change(folder);
         EXPECT_EQ(LoadDataPath(folder.Path().string(), ""), c.found) << c.name;
+        EXPECT_EQ(DataPath().SearchFailure, c.failure) << c.name;
+        if (!c.found) {
+            EXPECT_EQ(DataFilesNotFoundMessage(folder.Path().string()),
+                      "Could not find data files at: " + folder.Path().string() +
+                          (c.failure.empty() ? "" : " (" + c.failure + ")"))
+                << c.name;
+        }
     }
     // A given extension is used as it is; a missing folder is not a set.
     test::TempDir folder;

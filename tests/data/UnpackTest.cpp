@@ -57,6 +57,23 @@ std::string ExpectedContent(const UnpackSetting& setting, std::size_t f) {
     return bytes;
 }
 
+// A packed file as the program a second packing packs: its header goes, its
+// load image and registers stay.
+DosExecutable AsProgram(const std::vector<std::uint8_t>& exe) {
+    const auto word = [&exe](std::size_t at) {
+        return static_cast<std::uint16_t>(exe.at(at) | (exe.at(at + 1) << 8));
+    };
+    DosExecutable program;
+    program.image.assign(exe.begin() + word(0x08) * 16, exe.end());
+    program.initialIP = word(0x14);
+    program.initialCS = word(0x16);
+    program.initialSP = word(0x10);
+    program.initialSS = word(0x0E);
+    program.minAlloc = word(0x0A);
+    program.maxAlloc = word(0x0C);
+    return program;
+}
+
 class UnpackTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -93,6 +110,34 @@ TEST_F(UnpackTest, ExtractsABuiltInBuildFromAPackedCopyAndLeavesTheGameFolderAlo
         // EGAHEAD's length is written in hexadecimal in the table.
         EXPECT_EQ(extracted.at("EGAHEAD.C3D").size(), 0x59Du);
     }
+}
+
+TEST_F(UnpackTest, AProgramPackedTwiceIsUnpackedTwiceButNoMore) {
+    const UnpackSetting& setting = Section("Catacomb 3D - v1.00");
+    const std::vector<std::uint8_t> plain = WriteDosExecutable(ProgramFor(setting));
+    const std::vector<std::uint8_t> once = PackLzexe(ProgramFor(setting), LzexeVersion::V091);
+    const std::vector<std::uint8_t> twice = PackLzexe(AsProgram(once), LzexeVersion::V090);
+    const std::vector<std::uint8_t> thrice = PackLzexe(AsProgram(twice), LzexeVersion::V091);
+    EXPECT_EQ(UnpackExecutableBytes(once), plain);
+    EXPECT_EQ(UnpackExecutableBytes(twice), plain);
+    // Two rounds leave the innermost packing of three.
+    const std::vector<std::uint8_t> third = UnpackExecutableBytes(thrice);
+    EXPECT_EQ(DetectLzexeStub(third), LzexeVersion::V091);
+    EXPECT_EQ(UnpackLzexe(third, LzexeVersion::V091), plain);
+    // An unpacked program does not look like a stub; one that only looks like
+    // one (its packed data unusable) stays as the first round left it.
+    EXPECT_EQ(DetectLzexeStub(plain), LzexeVersion::None);
+    std::vector<std::uint8_t> lookalike = once;
+    std::fill(lookalike.begin() + 0x20, lookalike.begin() + 0x30, std::uint8_t{0});
+    const std::vector<std::uint8_t> outer = PackLzexe(AsProgram(lookalike), LzexeVersion::V091);
+    EXPECT_EQ(UnpackExecutableBytes(outer), UnpackLzexe(outer));
+
+    PutExe("CAT3D.EXE", twice);
+    UnpackGameExecutables(game.Path().string());
+    const auto extracted = Snapshot(temp.Path());
+    ASSERT_EQ(extracted.size(), setting.files.size());
+    for (std::size_t f = 0; f < setting.files.size(); ++f)
+        EXPECT_EQ(extracted.at(setting.files[f].name), ExpectedContent(setting, f)) << setting.files[f].name;
 }
 
 TEST_F(UnpackTest, ExtractsFromAnUnpackedExecutableAtTheTableOffsets) {

@@ -303,6 +303,20 @@ TEST_F(ShareWareTest, ScreenshotOptionWritesTheFadedInFrameAndQuits) {
     stbi_image_free(png);
 }
 
+TEST_F(ShareWareTest, AScreenshotOptionThatCannotBeWrittenStopsWithTheReason) {
+    test::EngineHarness h(folder_, script_);
+    const std::string path = h.ProgramFolder() + "/missing/first.png";
+    GameWindowOptions().screenshotPath = path;
+    std::string quit;
+    try {
+        h.RunPasses(10);
+    } catch (const QuitRequest& request) {
+        quit = request.what();
+    }
+    EXPECT_EQ(quit, "Could not write the screenshot " + path + ": cannot write " + path +
+                        ": No such file or directory");
+}
+
 TEST_F(ShareWareTest, AnEndRequestQuitsAsThePlayerWould) {
     test::EngineHarness h(folder_, script_);
     h.RunPasses(1);
@@ -321,6 +335,18 @@ TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {
     h.RunPasses(2);
     EXPECT_TRUE(std::filesystem::exists(h.ProgramFolder() + "/Velmora0001.png"));
     EXPECT_TRUE(std::filesystem::exists(h.ProgramFolder() + "/Velmora0002.png"));
+
+    // One that cannot be written says why in the debug log; play goes on.
+    const std::string log = h.ProgramFolder() + "/Debug.log";
+    SetDebugLogPath(log);
+    SetScreenshotFolder(h.ProgramFolder() + "/missing");
+    h.Tap(88);
+    EXPECT_EQ(h.RunPasses(2), 2);
+    SetDebugLogPath("");
+    EXPECT_NE(test::ReadFile(log).find("Screenshot: cannot write " + h.ProgramFolder() +
+                                       "/missing/Velmora0001.png: No such file or directory"),
+              std::string::npos)
+        << test::ReadFile(log);
 }
 
 } // namespace

@@ -106,6 +106,24 @@ int main(int argc, char** argv) {
                  fuzz::JoinInput(1, {Text(WritePageFile(set.Pages)), Text(WriteExtraSoundFile(extra))}));
         }
 
+        // Songs and sound effects for the conversion library: a short tune
+        // (its last command past the length word, as in the games), a song
+        // of no delays, and sounds of a few notes with a rest between.
+        const std::string tune{"\x1E\x00"
+                               "\x20\x01\x00\x00\x23\x01\x00\x00\x40\x10\x00\x00\x60\xF4\x00\x00"
+                               "\x63\xF2\x00\x00\xA0\x44\x00\x00\xB0\x32\x1E\x00\xB0\x12\x0A\x00",
+                               34};
+        const std::string noDelays{"\x08\x00\xA0\x44\x00\x00\xB0\x32\x00\x00\x00\x00", 12};
+        std::string sound(23, '\0');
+        sound[0] = 5;
+        const char instrument[10] = {0x01, 0x01, 0x10, 0x00, '\xF4', '\xF2', 0x44, 0x46, 0, 0};
+        sound.replace(6, 10, instrument, 10);
+        sound[22] = 4;
+        sound += std::string("\x80\x80\x00\x81\x81", 5);
+        Seed(out, "tonemill", fuzz::JoinInput(0, {tune, sound}));
+        Seed(out, "tonemill", fuzz::JoinInput(1, {tune, sound.substr(0, 20)}));
+        Seed(out, "tonemill", fuzz::JoinInput(1, {noDelays, sound}));
+
         // Packed executables of both versions, with relocations in two 64 KiB
         // frames and an overlay behind the program.
         for (const LzexeVersion version : {LzexeVersion::V090, LzexeVersion::V091}) {

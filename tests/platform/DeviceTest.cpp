@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -305,8 +306,21 @@ TEST(Device, BackBufferRoundTripAndPng) {
     EXPECT_EQ(png[3], 0x10);
     EXPECT_EQ(png[(39 * 64 + 63) * 3], 0xAB);
     stbi_image_free(png);
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // Nothing but the picture is left beside it (no temporary file).
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"shot.png"});
     EXPECT_FALSE(SaveBackBufferPng(dir / "missing-folder/shot.png"));
+    // A full disk leaves no truncated picture behind, and says so.
+    std::string failure;
+    {
+        const test::FileSizeLimit full(40);
+        EXPECT_FALSE(SaveBackBufferPng(dir / "full.png", &failure));
+    }
+    EXPECT_EQ(failure, "cannot write " + (dir / "full.png") + ": File too large");
+    // Nothing but the first picture, not even a temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 } // namespace

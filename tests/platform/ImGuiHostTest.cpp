@@ -60,7 +60,17 @@ TEST(ImGuiHostTest, ScreenshotIsAPngOfTheWindowSize) {
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(BigEndian32(png, 16), 300u);
     EXPECT_EQ(BigEndian32(png, 20), 120u);
-    EXPECT_FALSE(host.SaveScreenshot(dir / "missing-folder/shot.png"));
+    std::string failure;
+    EXPECT_FALSE(host.SaveScreenshot(dir / "missing-folder/shot.png", &failure));
+    EXPECT_EQ(failure, "cannot write " + (dir / "missing-folder/shot.png") + ": No such file or directory");
+    // A full disk leaves no truncated picture behind.
+    {
+        const test::FileSizeLimit full(40);
+        EXPECT_FALSE(host.SaveScreenshot(dir / "full.png", &failure));
+    }
+    EXPECT_EQ(failure, "cannot write " + (dir / "full.png") + ": File too large");
+    // Nothing but the first picture, not even a temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(ImGuiHostTest, ClosingLeavesAnotherWindowsContextAndObjectsAlone) {

@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"map beyond ten", {"episode 0 E", "mapceiling 11 @10", "end"}, "Number too large.", 2},
         ErrorCase{"map zero", {"episode 0 E", "mapmusic 0 3", "end"}, "Number too small.", 2},
         ErrorCase{"map after nummaps 1", {"episode 0 E", "nummaps 1", "mapexit 1 2", "end"}, "Number too large.", 3},
+        ErrorCase{"episode maps past the map file", {"episode 11 E", "end"}, "The episode's maps run past the map file.", 1},
+        ErrorCase{"episode maps past the map file after nummaps", {"episode 18 E", "nummaps 3"}, "The episode's maps run past the map file.", 1},
+        ErrorCase{"nummaps below a map exit", {"episode 0 E", "mapexit 1 10", "nummaps 3", "end"}, "Map 1's exit leads past the episode's maps.", 3},
+        ErrorCase{"nummaps below a map's own exit", {"episode 0 E", "mapexit 2 4", "nummaps 2", "end"}, "Map 2's exit leads past the episode's maps.", 3},
+        ErrorCase{"nummaps below a secret exit", {"episode 0 E", "mapsecret 2 5", "nummaps 4", "end"}, "Map 2's secret exit leads past the episode's maps.", 3},
         ErrorCase{"nummaps drops the start map", {"episode 0 E", "startmap 10", "nummaps 3", "end"}, "Number too small.", 3},
         ErrorCase{"par time 1:60", {"episode 0 E", "mappartime 1 1:60", "end"}, "Invalid par time.", 2},
         ErrorCase{"par time 1:5", {"episode 0 E", "mappartime 1 1:5", "end"}, "Invalid par time.", 2},
@@ -213,6 +218,18 @@ TEST(Episode, MapsDefaultsAndSettings) {
     EXPECT_TRUE(r.game.EndArtUsed);
 }
 
+TEST(Episode, MapsMayEndAtTheMapFilesEndAndKeepExitsInside) {
+    // 20 maps in the file: maps 10..19 are the last ten. Exits into the kept
+    // maps, and the last map's own default, survive a lower nummaps.
+    ParseOutcome r;
+    Parse(r, WithPrelude({"episode 10 Last", "mapexit 1 2", "mapsecret 2 3", "mapexit 3 4", "nummaps 3", "end"}));
+    ASSERT_TRUE(r.ok) << r.Error();
+    const EpisodeDef& e = r.game.Episodes.at(0);
+    ASSERT_EQ(e.Maps.size(), 3u);
+    EXPECT_EQ(e.Maps[1].SecretNextMap, 2);
+    EXPECT_EQ(e.Maps[2].NextMap, 3);
+}
+
 TEST(GamePal, ColoursAndCounts) {
     std::vector<std::string> lines = {"gamepal"};
     for (int i = 0; i < 256; ++i) lines.push_back(std::to_string(i) + " 2 3");
@@ -344,8 +361,9 @@ TEST(Actor, ExemptionsAndWarnings) {
 TEST(Actor, BiteSetsTheBiteAttack) {
     ParseOutcome r;
     Parse(r, WithPrelude({"actor Dog", "addstate s_bite 50 0 10 A_Bite", "addstate s_chase 50 0 10 A_Step",
-                          "addstate s_die 50 0 10", "addstate s_dead 50 0 0", "morphactor Dog", "end"}));
-    EXPECT_EQ(r.Error(), "Unknown actor class."); // a class cannot name itself
+                          "addstate s_die 50 0 10", "addstate s_dead 50 0 0", "morphactor \"dog\"", "end"}));
+    ASSERT_TRUE(r.ok) << r.Error(); // a class may morph into itself
+    EXPECT_EQ(r.game.Classes.at(3).MorphClass, 3);
     ParseOutcome ok;
     Parse(ok, WithPrelude({"actor Dog", "addstate s_bite 50 0 10 A_Bite", "addstate s_chase 50 0 10 A_Step",
                            "addstate s_die 50 0 10", "addstate s_dead 50 0 0", "end", "actor Ghost", "ghost",
@@ -354,6 +372,24 @@ TEST(Actor, BiteSetsTheBiteAttack) {
     EXPECT_TRUE(ok.game.Classes[3].HasBiteAttack);
     EXPECT_FALSE(ok.game.Classes[3].HasShootAttack);
     EXPECT_EQ(ok.game.Classes[4].MorphClass, 3);
+}
+
+TEST(Actor, ClassNamesResolveAsOtherNames) {
+    // Quoted, or through a variable, as the class's own name was read.
+    ParseOutcome r;
+    Parse(r, WithPrelude({"var fire \"Flame Thrower\"", "projectile \"Rocket Shot\"", "end", "projectile fire",
+                          "end", "actor \"Mutant Dog\"", "ghost", "projectileclass \"Rocket Shot\"", "end",
+                          "actor Ghost", "ghost", "morphactor \"Mutant Dog\"", "end", "weapon Gun",
+                          "initialframe 20", "attackinfo 1 3", "projectileclass fire",
+                          "fullprojectileclass \"Rocket Shot\"", "end"}));
+    ASSERT_TRUE(r.ok) << r.Error();
+    EXPECT_EQ(r.game.Classes.at(5).ProjectileClass, 3);
+    EXPECT_EQ(r.game.Classes.at(6).MorphClass, 5);
+    EXPECT_EQ(r.game.Weapons.at(0).ProjectileClass, 4);
+    EXPECT_EQ(r.game.Weapons.at(0).FullProjectileClass, 3);
+    ParseOutcome open;
+    Parse(open, WithPrelude({"actor A", "morphactor \"", "end"}));
+    EXPECT_EQ(open.Error(), "Open quoted text: \"");
 }
 
 TEST(BJRun, LastJumpStateEndsTheRun) {
@@ -399,6 +435,20 @@ TEST(Objects, TypesObjectsAndPickups) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].text, "Cannot set the pickup face for an object with no pick up sound.");
     EXPECT_EQ(r.messages[0].kind, ScriptMessage::Kind::Warning);
+}
+
+TEST(Walls, CodesFitTheSixteenBitGrids) {
+    // Above 32767 a code would read as an actor in the grids and let the player through.
+    const struct {
+        const char* code;
+        std::string error;
+    } cases[] = {{"32767", ""}, {"32768", "Number too large."}, {"65535", "Number too large."}};
+    for (const auto& c : cases) {
+        ParseOutcome r;
+        Parse(r, WithPrelude({"walls", std::string("addwall ") + c.code + " 8", "end"}));
+        EXPECT_EQ(r.Error(), c.error) << c.code;
+        EXPECT_EQ(r.ok, c.error.empty()) << c.code;
+    }
 }
 
 TEST(Walls, WallsAnimationsExplosionAndDoors) {

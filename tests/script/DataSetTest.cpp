@@ -3,6 +3,8 @@
 // set written by the project's data writers.
 #include "ScriptTestSupport.h"
 
+#include "core/modGlobal.h"
+#include "data/modUnpack.h"
 #include "data/modVGAGraph.h"
 #include "data/modVSwap.h"
 #include "script/ScriptCheck.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -66,6 +69,7 @@ TEST_P(ShippedScripts, PassTheCheckerAndNameOnlyPagesTheDataHolds) {
     EXPECT_EQ(limits.soundCount, c.sounds);
     EXPECT_EQ(limits.songCount, c.songs);
     EXPECT_EQ(limits.mapCount, c.maps);
+    EXPECT_EQ(limits.dataDamage, ""); // whole headers
     ParseOutcome r;
     ParseZPKText(ReadFile(ShippedScript(c.script)), limits, r.game, &r.messages);
     ASSERT_TRUE(r.messages.empty());
@@ -170,7 +174,7 @@ TEST(EgaDataSet, CountsAndRulesOfASetWithoutPageFile) {
     ParseOutcome r;
     Parse(r, gameinfo + Script(sixteen) +
                  Script({"objects", "addtype lamp oc_normal", "addobject 30 10 lamp", "end", "walls", "addwall 1 8 5",
-                         "end", "episode 0 E", "end"}),
+                         "end", "episode 0 E", "nummaps 2", "end"}),
           limits);
     ASSERT_TRUE(r.ok) << r.Error();
     EXPECT_EQ(r.game.ObjectDefs[0].Sprite, 10); // a chunk: masked pictures are sprites
@@ -201,6 +205,77 @@ TEST(EgaDataSet, CountsAndRulesOfASetWithoutPageFile) {
         Parse(bad, gameinfo + Script(c.lines), limits);
         EXPECT_EQ(bad.Error(), c.error) << c.lines[1];
     }
+}
+
+TEST(ScriptCheck, ADamagedDataHeaderIsBlamedNotTheScriptLine) {
+    // The sample set: three sounds, two maps, pictures from chunk 3, then the tiles.
+    ScriptDataLimits whole;
+    {
+        TempDir dir;
+        WriteDataSet(dir.Path().string(), SampleDataSet(false));
+        std::string error;
+        ASSERT_TRUE(LoadScriptDataLimits(dir.Path().string(), whole, error)) << error;
+    }
+    ASSERT_EQ(whole.soundCount, 3);
+    const std::string script =
+        Script({"gameinfo", "nointermission", "setpicture pt_statusbar " + std::to_string(whole.firstPictureChunk),
+                "setpicture pt_tile8 " + std::to_string(whole.firstPictureChunk + whole.pictureCount),
+                "setsound st_yeah 2", "end", "episode 0 E", "nummaps 2", "end"});
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::string output; // after the script's name
+    };
+    const Case cases[] = {
+        {"whole", [](const std::filesystem::path&) {}, ""},
+        {"audio header cut in half",
+         [](const std::filesystem::path& set) {
+             std::filesystem::resize_file(set / "AUDIOHED.TST", std::filesystem::file_size(set / "AUDIOHED.TST") / 2);
+         },
+         ": error: AUDIOHED.TST is cut short or damaged: its last offset is "},
+        {"graphics header cut",
+         [](const std::filesystem::path& set) { std::filesystem::resize_file(set / "VGAHEAD.TST", 3 * 4); },
+         ": error: VGAHEAD.TST is cut short or damaged: its last offset is "},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::filesystem::path set = dir.Path() / "set";
+        std::filesystem::create_directories(set);
+        WriteDataSet(set.string(), SampleDataSet(false));
+        c.damage(set);
+        WriteFile(dir / "s.zpk", script);
+        std::ostringstream out;
+        const int status = CheckScriptForGame(dir / "s.zpk", set.string(), out);
+        if (c.output.empty()) {
+            EXPECT_EQ(status, 0) << out.str();
+            EXPECT_EQ(out.str(), "");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(out.str().rfind(dir / "s.zpk" + c.output, 0), 0u) << c.what << ": " << out.str();
+    }
+}
+
+TEST(ScriptCheck, HeadersInsideThePackedExecutableAreUnpackedAsTheGameDoes) {
+    TempDir dir;
+    DataSetContent content = SampleDataSet(true);
+    content.Extension = "C3D";
+    WriteDataSet(dir.Path().string(), content);
+    const UnpackSetting* build = nullptr;
+    for (const UnpackSetting& setting : UnpackSettings())
+        if (setting.section == "Catacomb 3D - v1.00") build = &setting;
+    ASSERT_NE(build, nullptr);
+    PackFilesIntoExecutable(dir.Path().string(), *build, LzexeVersion::V090);
+    ASSERT_FALSE(std::filesystem::exists(dir / "EGAHEAD.C3D"));
+    WriteFile(dir / "c3d.zpk", Script({"gameinfo", "nointermission", "setpicture pt_statusbar 5",
+                                       "setpicture pt_tile8 10", "end", "episode 0 E", "nummaps 2", "end"}));
+    const std::string before = TempFolder();
+    std::ostringstream out;
+    EXPECT_EQ(CheckScriptForGame(dir / "c3d.zpk", dir.Path().string(), out), 0) << out.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(TempFolder(), before);
+    // The game folder holds what it held: the copies went to a folder of their own.
+    EXPECT_FALSE(std::filesystem::exists(dir / "EGAHEAD.C3D"));
 }
 
 } // namespace

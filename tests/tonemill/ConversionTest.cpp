@@ -202,6 +202,28 @@ TEST(ImfConversion, CommandReachingPastTheEndIsNeverPlayed) {
     StopConversion();
 }
 
+TEST(ImfConversion, SizesOfDamagedLengthsSaturateInsteadOfOverflowing) {
+    // 16,382 commands of the longest delay: about 137 GB of output, far past
+    // what the 32-bit result holds.
+    const Bytes block = ImfBlock(std::vector<Command>(16382, Command{0xB0, 0x00, 0xFFFF}));
+    ASSERT_EQ(StartConversion(block.data()), 0);
+    EXPECT_EQ(CalcWAVSize(), 0x7FFFFF80);
+    StopConversion();
+    // Just below the limit the sum is exact.
+    const Bytes under = ImfBlock(std::vector<Command>(255, Command{0xB0, 0x00, 0xFFFF}));
+    ASSERT_EQ(StartConversion(under.data()), 0);
+    EXPECT_EQ(CalcWAVSize(), 255 * 0xFFFF * 128);
+    StopConversion();
+
+    Bytes sound = SoundEffect({});
+    for (const auto& [notes, size] : {std::pair<std::uint32_t, std::int32_t>{3355443, 3355443 * 640},
+                                      {3355444, 0x7FFFFF80}, {0xFFFFFFFFu, 0x7FFFFF80}}) {
+        for (int i = 0; i < 4; ++i)
+            sound[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(notes >> (8 * i));
+        EXPECT_EQ(CalcSoundWAVSize(sound.data()), size) << notes;
+    }
+}
+
 TEST(ImfConversion, RealSongsGiveOnePassOfCalcWAVSize) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
     const auto songs = test::RealSongs(test::ReadAudioSet(folder));

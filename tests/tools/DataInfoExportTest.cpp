@@ -192,6 +192,30 @@ TEST(DataInfo, TextNamesTheSetAndTheDemoSetsSpearPalette) {
     EXPECT_EQ(PaletteColour(166), 0x003800u);
 }
 
+TEST(DataInfo, TextGivesTheChunksThatHoldData) {
+    // The header's final offset is the graphics file's length: no chunk starts
+    // there. Bytes after it make one more chunk.
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    ToolRun run = RunTool({"info", folder});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Graphics: chunks 0-155, "), std::string::npos) << run.out;
+
+    test::TempDir dir;
+    const fs::path set = dir.Path() / "set";
+    fs::create_directories(set);
+    WriteDataSet(set.string(), SampleDataSet(false));
+    const std::string header = test::ReadFile((set / "VGAHEAD.TST").string());
+    const std::string last = std::to_string(header.size() / 3 - 1);
+    run = RunTool({"info", set.string()});
+    EXPECT_NE(run.out.find("Graphics: chunks 0-" + std::to_string(header.size() / 3 - 2) + ", "),
+              std::string::npos)
+        << run.out;
+    const fs::path graphics = set / "VGAGRAPH.TST";
+    test::WriteFile(graphics.string(), test::ReadFile(graphics.string()) + std::string(8, '\0'));
+    run = RunTool({"info", set.string()});
+    EXPECT_NE(run.out.find("Graphics: chunks 0-" + last + ", "), std::string::npos) << run.out;
+}
+
 struct Png {
     int width = 0;
     int height = 0;
@@ -350,24 +374,9 @@ TEST(DataInfo, EgaSetWithItsHeadersInsideThePackedExecutable) {
         if (setting.section == "Catacomb 3D - v1.00")
             build = &setting;
     ASSERT_NE(build, nullptr);
-    DosExecutable program;
-    program.image.assign(static_cast<std::size_t>(build->endSize) - 0x20, 0x90);
-    for (const UnpackFile& file : build->files) {
-        std::string bytes = test::ReadFile((game / file.name).string());
-        ASSERT_FALSE(bytes.empty()) << file.name;
-        ASSERT_LE(bytes.size(), static_cast<std::size_t>(file.length)) << file.name;
-        // Header files run on with their final offset, describing empty chunks.
-        const std::size_t width = file.name.rfind("EGAHEAD", 0) == 0 ? 3 : 4;
-        while (bytes.size() < static_cast<std::size_t>(file.length))
-            bytes += file.name.rfind("AUDIOHED", 0) == 0 || width == 3
-                         ? bytes.substr(bytes.size() - width, width)
-                         : std::string(1, '\0');
-        std::copy(bytes.begin(), bytes.end(),
-                  program.image.begin() + static_cast<std::ptrdiff_t>(file.offset - 0x20));
-        fs::remove(game / file.name);
-    }
-    const std::vector<std::uint8_t> exe = PackLzexe(program, LzexeVersion::V091);
-    test::WriteFile((game / "CAT3D.EXE").string(), std::string(exe.begin(), exe.end()));
+    PackFilesIntoExecutable(game.string(), *build, LzexeVersion::V091);
+    for (const UnpackFile& file : build->files)
+        ASSERT_FALSE(fs::exists(game / file.name)) << file.name;
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(game))
         before.push_back(entry.path().filename().string() + ":" +
@@ -398,6 +407,53 @@ TEST(DataInfo, EgaSetWithItsHeadersInsideThePackedExecutable) {
                         std::to_string(fs::file_size(entry.path())));
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
+}
+
+TEST(DataExport, DamagedAudioChunksAreSkippedWithTheReason) {
+    // The sample's AdLib sounds are chunks 3-5 and its songs chunks 9-10.
+    test::TempDir dir;
+    DataSetContent content = SampleDataSet(false);
+    std::vector<std::uint8_t>& sound = *content.Audio.Chunks.at(4);
+    sound[0] = sound[1] = sound[2] = sound[3] = 0xFF; // far more notes than the chunk holds
+    // 300 delays of 65535 ticks: 2.5 GB, past what a 32-bit size holds.
+    std::vector<std::uint8_t> song(2 + 4 * 301, 0);
+    song[0] = static_cast<std::uint8_t>((song.size() - 2) & 0xFF);
+    song[1] = static_cast<std::uint8_t>((song.size() - 2) >> 8);
+    for (std::size_t c = 0; c < 301; ++c)
+        song[4 + 4 * c] = song[5 + 4 * c] = 0xFF;
+    content.Audio.Chunks.at(9) = song;
+    // A whole song beside it: two commands of 2 ticks are played.
+    content.Audio.Chunks.at(10) =
+        std::vector<std::uint8_t>{12, 0, 0xA0, 0x44, 2, 0, 0xB0, 0x32, 2, 0, 0, 0, 0, 0};
+    fs::create_directories(dir.Path() / "set");
+    WriteDataSet((dir.Path() / "set").string(), content);
+
+    const ToolRun run = RunTool({"export", (dir.Path() / "set").string(), dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("skipped AdLib sound 1 (audio chunk 4): the sound effect's 4294967295 "
+                           "notes run past the chunk, which holds "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("skipped song 0 (audio chunk 9): one pass of the song lasts more than "
+                           "1800 seconds\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out/music/song_00.wav"));
+    EXPECT_EQ(fs::file_size(dir.Path() / "out/music/song_01.wav"), 44u + 2 * 2 * 128) << run.out;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out/adlib/adlib_001.wav"));
+
+    // A header cut in half puts the chunks anywhere: no sound or song is made of them.
+    const fs::path header = dir.Path() / "set/AUDIOHED.TST";
+    fs::resize_file(header, fs::file_size(header) / 2);
+    const ToolRun cut = RunTool({"export", (dir.Path() / "set").string(), dir / "cut"});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    for (const char* what : {"the AdLib sounds", "the songs"})
+        EXPECT_NE(cut.out.find(std::string("skipped ") + what + ": AUDIOHED.TST is cut short or damaged: its "
+                                                                 "last offset is "),
+                  std::string::npos)
+            << cut.out;
+    EXPECT_EQ(CountFiles(dir.Path() / "cut/music"), 0u);
+    EXPECT_EQ(CountFiles(dir.Path() / "cut/adlib"), 0u);
 }
 
 TEST(DataExport, EgaSetHasPicturesButNoPageFileOutput) {

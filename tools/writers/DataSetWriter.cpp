@@ -1,10 +1,12 @@
 #include "tools/writers/DataSetWriter.h"
 
+#include "tools/LzexeWriter.h"
 #include "tools/writers/ByteWriter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace velmora {
 
@@ -28,6 +30,39 @@ void WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& b
         std::remove(temporary.c_str());
         throw WriterError("Cannot rename " + temporary + ": " + error.message());
     }
+}
+
+void PackFilesIntoExecutable(const std::string& folder, const UnpackSetting& build,
+                             LzexeVersion version) {
+    constexpr std::size_t headerBytes = 0x20; // MZ header without relocations
+    if (build.endSize < static_cast<std::int64_t>(headerBytes) || build.names.empty())
+        throw WriterError("PackFilesIntoExecutable: " + build.section + " has no size");
+    DosExecutable program;
+    program.image.assign(static_cast<std::size_t>(build.endSize) - headerBytes, 0x90);
+    for (const UnpackFile& file : build.files) {
+        const std::filesystem::path path = std::filesystem::path(folder) / file.name;
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        if (bytes.empty() || bytes.size() > static_cast<std::size_t>(file.length) ||
+            file.offset < static_cast<std::int64_t>(headerBytes))
+            throw WriterError("PackFilesIntoExecutable: " + file.name + " does not fit its range");
+        const bool header = file.name.rfind("AUDIOHED", 0) == 0 || file.name.rfind("EGAHEAD", 0) == 0;
+        const std::size_t width = file.name.rfind("EGAHEAD", 0) == 0 ? 3 : 4;
+        while (bytes.size() < static_cast<std::size_t>(file.length)) {
+            if (header && bytes.size() >= width)
+                bytes.insert(bytes.end(), bytes.end() - static_cast<std::ptrdiff_t>(width), bytes.end());
+            else
+                bytes.push_back(0);
+        }
+        bytes.resize(static_cast<std::size_t>(file.length));
+        std::copy(bytes.begin(), bytes.end(),
+                  program.image.begin() + static_cast<std::ptrdiff_t>(file.offset) -
+                      static_cast<std::ptrdiff_t>(headerBytes));
+        std::filesystem::remove(path);
+    }
+    WriteBinaryFile((std::filesystem::path(folder) / build.names.front()).string(),
+                    PackLzexe(program, version));
 }
 
 void WriteDataSet(const std::string& folder, const DataSetContent& content) {

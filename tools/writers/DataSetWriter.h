@@ -6,6 +6,8 @@
 #include "tools/writers/GraphicsWriter.h"
 #include "tools/writers/MapWriter.h"
 #include "tools/writers/PageFileWriter.h"
+#include "data/Lzexe.h"
+#include "data/modUnpack.h"
 
 #include <optional>
 #include <string>
@@ -29,6 +31,14 @@ void WriteDataSet(const std::string& folder, const DataSetContent& content);
 
 // Writes bytes to path through a temporary file and a rename.
 void WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Moves the files that build keeps inside its executable out of the folder
+// and into an LZEXE-packed executable of that build (under the build's first
+// name), as such games ship. Each file must fit its range; a header runs on
+// with copies of its final entry to the range's length (describing empty
+// chunks), anything else with zeros. Throws WriterError.
+void PackFilesIntoExecutable(const std::string& folder, const UnpackSetting& build,
+                             LzexeVersion version);
 
 // A small but complete set with every kind of chunk: two maps, walls,
 // sprites, sounds, AdLib-like and music-like audio chunks, fonts, pictures,
