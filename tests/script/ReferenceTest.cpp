@@ -108,7 +108,7 @@ std::set<std::string> ReadableTexts() {
                 if (end == std::string::npos)
                     end = literal.size();
                 std::string piece = literal.substr(start, end - start);
-                piece.erase(0, piece.find_first_not_of(" .:"));
+                piece.erase(0, piece.find_first_not_of(" .:,"));
                 piece.erase(piece.find_last_not_of(' ') + 1);
                 if (std::regex_search(piece, twoWords))
                     texts.insert(piece);
@@ -175,6 +175,14 @@ std::vector<MessageRow> MessageRows() {
     return rows;
 }
 
+// A documented message as a pattern: literal text, with the word N standing
+// for a number that the reader fills in ("Map N's exit ...").
+std::string MessagePattern(const std::string& message) {
+    static const std::regex special("[.^$|()\\[\\]{}*+?\\\\]");
+    static const std::regex number("\\bN\\b");
+    return std::regex_replace(std::regex_replace(message, special, "\\$&"), number, "[0-9]+");
+}
+
 const char* KindName(ScriptMessage::Kind kind) {
     switch (kind) {
     case ScriptMessage::Kind::Error:
@@ -195,16 +203,20 @@ TEST(ZpkReference, EachMessageIsTheCodesAndComesOutOfItsExample) {
     for (const MessageRow& row : rows) {
         SCOPED_TRACE(row.message);
         EXPECT_TRUE(seen.insert(row.message).second) << "listed twice";
-        std::string trimmed = row.message;
-        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-        EXPECT_TRUE(texts.count(trimmed)) << "the code has no such message";
-        if (row.example.empty())
+        // Without an example the message must be one of the code's texts; with
+        // one, the reader's own report proves it.
+        if (row.example.empty()) {
+            std::string trimmed = row.message;
+            trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+            EXPECT_TRUE(texts.count(trimmed)) << "the code has no such message";
             continue;
+        }
         ParseOutcome r;
         Parse(r, Script(row.example), row.ega ? EgaLimits() : VgaLimits());
+        const std::regex pattern("^" + MessagePattern(row.message));
         bool found = false;
         for (const ScriptMessage& m : r.messages)
-            found = found || (m.text.rfind(row.message, 0) == 0 && row.kind == KindName(m.kind));
+            found = found || (std::regex_search(m.text, pattern) && row.kind == KindName(m.kind));
         EXPECT_TRUE(found) << "the example gave: "
                            << (r.messages.empty() ? "nothing" : r.messages[0].text);
     }
@@ -220,7 +232,12 @@ TEST(ZpkReference, EveryReportedMessageHasARow) {
         for (auto it = std::sregex_iterator(source.begin(), source.end(), report);
              it != std::sregex_iterator(); ++it) {
             ++reports;
-            EXPECT_TRUE(listed.count((*it)[1])) << "no row in the messages table: " << (*it)[1];
+            // A literal that the reader completes starts its row's message.
+            const std::string literal = (*it)[1];
+            bool hasRow = false;
+            for (const std::string& message : listed)
+                hasRow = hasRow || message.rfind(literal, 0) == 0;
+            EXPECT_TRUE(hasRow) << "no row in the messages table: " << literal;
         }
     EXPECT_GT(reports, 30);
 }
