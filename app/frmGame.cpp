@@ -1,7 +1,10 @@
 #include "app/frmGame.h"
 #include "app/modGameView.h"
 
+#include "actors/ActorServices.h"
+#include "actors/modActors.h"
 #include "app/DataGraphicsSource.h"
+#include "app/GameStateJson.h"
 #include "core/FrameClock.h"
 #include "core/clsINI.h"
 #include "core/modGlobal.h"
@@ -33,7 +36,7 @@ namespace {
 
 // What the world asks of the rest of the program, answered by the devices,
 // the data readers and the screens.
-class GameWorldServices final : public WorldServices {
+class GameWorldServices final : public ActorWorldServices {
 public:
     void RedrawStatus(StatusItem item) override {
         if (item == StatusItem::All && Hooks().DrawAllStatus)
@@ -205,6 +208,29 @@ void DefaultPause() {
     FrameClock().CurrentReading = clock.TickCount();
 }
 
+// The actors of the level for the game state, slot order; removed ones are
+// left out.
+std::vector<ActorStateRow> LiveActorRows(const World& world) {
+    std::vector<ActorStateRow> rows;
+    for (int slot = 1; slot <= world.actors.Count(); ++slot) {
+        const Actor& actor = world.actors.Actors[slot];
+        if (actor.Active == -1 || !world.definition || actor.Class < 0 ||
+            actor.Class >= static_cast<int>(world.definition->Classes.size()))
+            continue;
+        ActorStateRow row;
+        row.className = world.definition->Classes[actor.Class].Name;
+        row.stateSlot = actor.Slot;
+        row.hitPoints = actor.HitPoints;
+        row.x = actor.X;
+        row.y = actor.Y;
+        row.tileX = actor.TileX;
+        row.tileY = actor.TileY;
+        row.flags = actor.Flags;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
     EgaTextureChunks chunks;
     for (const WallDef& wall : game.WallDefs)
@@ -270,6 +296,10 @@ void LoadGameWindow(const std::string& programFolder) {
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
     w.world.services = &w.services;
+    w.services.actorWorld = &w.world;
+    w.hooks.DoActors = [](int frameMs) { DoActors(GameWorld(), frameMs); };
+    w.hooks.ClearMadeNoise = [] { GameWorld().player.MadeNoise = false; };
+    SetActorStateSource(LiveActorRows);
     InstallGameView();
     w.loaded = true;
 }
@@ -502,9 +532,10 @@ bool PlayLoopPass() {
     PlayerThink(world, clock.FrameTics);
     if (world.player.TimeFreeze == 0 && w.hooks.DoActors)
         w.hooks.DoActors(clock.FrameTics);
-    if (w.options.skipDrawing)
+    if (w.options.skipDrawing) {
+        BuildGameViewFrame();
         ++clock.FrameCounter; // as the 3D view counts the frames it draws
-    else
+    } else
         Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);

@@ -43,9 +43,9 @@ struct GameOptions {
     // so that recorded keys mean the same on every machine; the user's
     // settings are then left as they are.
     bool defaultControls = false;
-    // Passes of the play loop count the frame without drawing it (a
-    // headless replay that nobody watches); nothing in the game depends
-    // on the drawing.
+    // Passes of the play loop build the frame without drawing it (a
+    // headless replay that nobody watches): what the game reads of the
+    // view (the actors in sight) is the same as when it is drawn.
     bool skipDrawing = false;
 };
 

@@ -31,4 +31,13 @@ void InstallGameView() {
     };
 }
 
+void BuildGameViewFrame() {
+    Draw3DState& state = GameViewState();
+    Draw3DOptions options;
+    options.tickCount = FrameClock().CurrentReading;
+    options.flatTextures = FlatTextures();
+    state.FrameCounter = FrameClock().FrameCounter;
+    BuildFrame(GameWorld(), state, options);
+}
+
 } // namespace velmora

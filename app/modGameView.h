@@ -7,6 +7,10 @@ namespace velmora {
 struct Draw3DState;
 
 void InstallGameView();
+// The frame of the 3D view built without drawing it: the cells seen and the
+// actors in view (their Visible mark and distance, which the actors' shots
+// and the player's aim read) stay as a drawn frame would leave them.
+void BuildGameViewFrame();
 // The view's per-frame state (frame counter, the last frame's quads).
 Draw3DState& GameViewState();
 

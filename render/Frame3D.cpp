@@ -1,7 +1,10 @@
 // The device-free half of the 3D view: wall animation and the frame's quads.
 #include "render/modDraw3D.h"
 
+#include "core/modGlobal.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -144,6 +147,68 @@ void AddStatics(World& world, Draw3DState& state) {
     }
 }
 
+// The sprite of an actor's state, turned to the view for states with eight
+// views: 0 is the actor seen from the front.
+int ActorSprite(const World& world, const Actor& actor, const ActorState& state) {
+    if (!state.Rotate)
+        return state.Sprite;
+    const Camera& c = world.player.camera;
+    const float dx = actor.X - c.PosX;
+    const float dy = c.PosY - actor.Y;
+    float a = VectorAngle(dy, dx);
+    if (a < 0.0f)
+        a += 6.28318f;
+    int deg = static_cast<int>(std::floor(a / 6.28318f * 360.0f)) - 180;
+    const ActorClass& actorClass = world.definition->Classes[actor.Class];
+    deg -= actorClass.RocketRotate ? actor.Angle : actor.Dir * 45;
+    int n = static_cast<int>(std::floor(static_cast<float>(deg) + 22.5f));
+    while (n < 0)
+        n += 360;
+    while (n >= 360)
+        n -= 360;
+    return state.Sprite + n / 45;
+}
+
+// Actors on seen cells as billboards, drawn with the statics; marks each
+// drawn actor visible and notes its squared distance for the aim test.
+void AddActors(World& world, Draw3DState& state) {
+    const GameDefinition* game = world.definition;
+    if (!game)
+        return;
+    const LevelMap& map = world.map;
+    const Camera& c = world.player.camera;
+    auto& actors = world.actors.Actors;
+    for (std::size_t slot = 1; slot < actors.size(); ++slot) {
+        Actor& actor = actors[slot];
+        if (actor.Active == -1)
+            continue;
+        actor.Flags = static_cast<std::uint8_t>(actor.Flags & ~kActorVisible);
+        if (actor.Class < 0 || actor.Class >= static_cast<int>(game->Classes.size()) ||
+            actor.Slot <= 0 || actor.Slot >= StateSlotCount)
+            continue;
+        const auto& states = game->Classes[actor.Class].States[actor.Slot];
+        if (actor.StateIndex < 0 || actor.StateIndex >= static_cast<int>(states.size()))
+            continue;
+        const ActorState& current = states[actor.StateIndex];
+        if (current.Sprite < 0)
+            continue;
+        const int cx = static_cast<int>(std::floor(actor.X));
+        const int cy = static_cast<int>(std::floor(actor.Y));
+        if (!map.InMap(cx, cy) || !map.SeenTiles[map.Cell(cx, cy)])
+            continue;
+        const float dx = actor.X - c.PosX;
+        const float dy = c.PosY - actor.Y;
+        actor.ViewDistance = dx * dx + dy * dy;
+        DrawQuad quad;
+        quad.shape = DrawQuad::Shape::Billboard;
+        quad.Texture = ActorSprite(world, actor, current);
+        quad.X1 = actor.X;
+        quad.Y1 = actor.Y;
+        actor.Flags |= kActorVisible;
+        state.quads.push_back(quad);
+    }
+}
+
 int OverlayTexture(World& world, const Draw3DOptions& options) {
     const GameDefinition* game = world.definition;
     if (!game)
@@ -235,8 +300,7 @@ void BuildFrame(World& world, Draw3DState& state, const Draw3DOptions& options) 
         AddPushWallQuads(world, state, state.walk.PushWallCode * 2 - 2);
     AddFlats(world, state, options);
     AddStatics(world, state);
-    if (state.drawActors)
-        state.drawActors(world, state);
+    AddActors(world, state);
     state.overlay = OverlayTexture(world, options);
 }
 

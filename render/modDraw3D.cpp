@@ -11,15 +11,12 @@ namespace velmora {
 
 namespace {
 
-// The weapon sprites are mostly transparent: drawing only their opaque
-// rectangle saves most of a screen-high square of texturing each frame.
-void DrawWeaponOverlay(Draw3DState& state, int texture, bool trim) {
+// The opaque rectangle (u0, v0, u1, v1) of a page-file sprite, found once;
+// nullptr for textures that are not sprites of the page file.
+const std::array<float, 4>* SpriteBounds(Draw3DState& state, int texture) {
     const PageFileState& pages = PageFile();
-    if (!trim || !pages.PageFile || texture < pages.FirstSpritePage ||
-        texture >= pages.FirstSoundPage) {
-        DrawOverlay(texture);
-        return;
-    }
+    if (!pages.PageFile || texture < pages.FirstSpritePage || texture >= pages.FirstSoundPage)
+        return nullptr;
     auto found = state.overlayBounds.find(texture);
     if (found == state.overlayBounds.end()) {
         std::array<float, 4> bounds{0.0f, 0.0f, 1.0f, 1.0f};
@@ -42,9 +39,43 @@ void DrawWeaponOverlay(Draw3DState& state, int texture, bool trim) {
         }
         found = state.overlayBounds.emplace(texture, bounds).first;
     }
-    const auto& b = found->second;
+    return &found->second;
+}
+
+// The weapon sprites are mostly transparent: drawing only their opaque
+// rectangle saves most of a screen-high square of texturing each frame.
+void DrawWeaponOverlay(Draw3DState& state, int texture, bool trim) {
+    const std::array<float, 4>* bounds = trim ? SpriteBounds(state, texture) : nullptr;
+    if (!bounds) {
+        DrawOverlay(texture);
+        return;
+    }
+    const auto& b = *bounds;
     if (b[2] > b[0] && b[3] > b[1])
         DrawOverlayPart(texture, b[0], b[1], b[2], b[3]);
+}
+
+// A billboard facing the viewer, cut to the columns its sprite has opaque
+// texels in (the rest would be discarded texel by texel); false when the
+// sprite has none.
+bool SetSpriteQuad(Draw3DState& state, const DrawQuad& quad, const Camera& c, bool trim) {
+    const std::array<float, 4>* bounds = trim ? SpriteBounds(state, quad.Texture) : nullptr;
+    if (!bounds) {
+        SetBillboardQuad(quad.X1, quad.Y1, c.DirX, c.DirY);
+        return true;
+    }
+    const float u0 = (*bounds)[0];
+    const float u1 = (*bounds)[2];
+    if (!(u1 > u0))
+        return false;
+    // The left end (u = 0) and the right end (u = 1) of the whole billboard.
+    const float lx = quad.X1 + c.DirY / 2.0f;
+    const float ly = quad.Y1 - c.DirX / 2.0f;
+    const float rx = quad.X1 - c.DirY / 2.0f;
+    const float ry = quad.Y1 + c.DirX / 2.0f;
+    SetWallQuad(lx + (rx - lx) * u0, ly + (ry - ly) * u0, lx + (rx - lx) * u1,
+                ly + (ry - ly) * u1, u0, u1);
+    return true;
 }
 
 } // namespace
@@ -77,7 +108,8 @@ void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) 
             SetFlatQuad(quad.X1, quad.Y1, quad.X2, quad.Y2, quad.H);
             break;
         case DrawQuad::Shape::Billboard:
-            SetBillboardQuad(quad.X1, quad.Y1, c.DirX, c.DirY);
+            if (!SetSpriteQuad(state, quad, c, options.trimOverlay))
+                continue;
             break;
         }
         DrawWorldQuad(quad.Texture);

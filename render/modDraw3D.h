@@ -43,10 +43,8 @@ struct Draw3DState {
     GridWalkResult walk;
     std::vector<DrawQuad> quads;
     std::int32_t overlay = -1; // the weapon or death-cam overlay texture, -1 none
-    // Actors add their billboards here (the actor engine installs it).
-    std::function<void(World&, Draw3DState&)> drawActors;
 
-    // The opaque rectangle (u0, v0, u1, v1) of each overlay sprite, so that
+    // The opaque rectangle (u0, v0, u1, v1) of each sprite drawn cut, so that
     // only that part of the overlay square is drawn; empty when the sprite
     // has no opaque texel.
     std::map<int, std::array<float, 4>> overlayBounds;
@@ -64,8 +62,8 @@ struct Draw3DOptions {
     std::string fpsText;
     bool present = true;                     // false while the screen is faded out
     std::array<int, 2> flatTextures{-1, -1}; // ceiling, floor
-    // Draw only the opaque part of the overlay square (the picture is the
-    // same either way; tests compare the two).
+    // Draw only the opaque part of the overlay square and the opaque columns
+    // of sprites (the picture is the same either way; tests compare the two).
     bool trimOverlay = true;
     // Runs after the 3D scene, before the frame text (status-bar copies).
     std::function<void()> afterScene;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "script/GameDefinition.h"
+#include "world/ActorRecord.h"
 #include "world/modAreas.h"
 #include "world/modDoors.h"
 #include "world/modMap.h"
@@ -59,6 +60,18 @@ class WorldServices {
     virtual bool ActorPosition(int actor, float& x, float& y) { return false; }
     virtual bool ActorShootable(int actor) { return false; }
     virtual void SpawnVictoryRun(World& world) {}
+    // Empties the actor list at level set-up.
+    virtual void InitActors(World& world) {}
+    // Sounds by number: heard everywhere, or placed at a point of the map;
+    // and whether a sound is still playing.
+    virtual void PlaySoundNumber(int sound) {}
+    virtual void PlaySoundNumberAt(int sound, float x, float y) {}
+    virtual bool SoundNumberPlaying(int sound) { return false; }
+    // Shown before the boss death cam replays the kill.
+    virtual void DeathCamBanner() {}
+    // An actor's projectile, launched angleOffset degrees counter-clockwise
+    // of the line to the player; nothing flies until projectiles exist.
+    virtual void LaunchProjectile(World& world, int actor, int angleOffset) {}
     // Catacomb games' gates and key walls.
     virtual bool GateTest(World& world, int cell) { return false; }
     virtual void RemoveSpecialWall(World& world, int cell, int wallFlag, int key) {}
@@ -103,6 +116,7 @@ struct World {
     AreaTable areas;
     Player player;
     PlayerInput input;
+    ActorTable actors;
     int playState = kPlaying;
     int oldScore = 0;
     // Set by the pick-up code when the player stands on a warp gate during

@@ -235,6 +235,7 @@ bool SetupGameLevel(World& world) {
 
     InitDoors(world);
     InitStatics(world);
+    services.InitActors(world);
     // A block still sliding when the last level ended must not move cells
     // of this one.
     StopPushWall(world);

@@ -68,6 +68,9 @@ struct Player {
     bool GodMode = false;
     bool NoClip = false;
     float LastSpeed = 0.0f;
+    // The player fired a weapon (or hurt an actor) in this pass: actors in
+    // linked areas notice it.
+    bool MadeNoise = false;
     std::int32_t VictoryTargetY = -1;
     // Weapon fields the player record carries; the weapons themselves run
     // elsewhere.

@@ -54,4 +54,38 @@ void SpawnStaticOfClass(World& world, int x, int y, int k, int sprite, int objec
     statics.StaticCount += 1;
 }
 
+int GetItemTypeNum(const World& world, int t) {
+    if (world.definition) {
+        for (int k = 0; k < static_cast<int>(world.definition->ObjectDefs.size()); ++k) {
+            const ObjectDef& object = world.definition->ObjectDefs[k];
+            if (object.MapCode == -1)
+                break;
+            if (object.Type == t)
+                return k;
+        }
+    }
+    QuitWithMessage("GetItemTypeNum: couldn't find type!");
+}
+
+void PlaceItemType(World& world, int t, int x, int y) {
+    const int k = GetItemTypeNum(world, t);
+    StaticTable& statics = world.statics;
+    int slot = 0;
+    while (slot < statics.StaticCount && statics.Objects[slot].Sprite != -1)
+        ++slot;
+    if (slot == statics.StaticCount) {
+        if (statics.StaticCount >= kMaxStatics)
+            return;
+        statics.StaticCount += 1;
+    }
+    StaticObject& object = statics.Objects[slot];
+    object.Sprite = world.definition->ObjectDefs[k].Sprite;
+    object.CellX = x;
+    object.CellY = y;
+    object.X = static_cast<float>(x) + 0.5f;
+    object.Y = static_cast<float>(y) + 0.5f;
+    object.Flags = kStaticPickup;
+    object.ObjectIndex = k;
+}
+
 } // namespace velmora

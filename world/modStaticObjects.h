@@ -30,5 +30,11 @@ void InitStatics(World& world);
 void SpawnStatic(World& world, int x, int y, int k);
 // The same with the sprite and class given directly (SpawnStatic's core).
 void SpawnStaticOfClass(World& world, int x, int y, int k, int sprite, int objectClass);
+// The first object definition of object type t; stops the program when no
+// object has that type.
+int GetItemTypeNum(const World& world, int t);
+// Drops an object of type t at cell (x, y) (what a killed actor leaves),
+// reusing the first free slot; nothing when the list is full.
+void PlaceItemType(World& world, int t, int x, int y);
 
 } // namespace velmora

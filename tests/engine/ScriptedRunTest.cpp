@@ -82,7 +82,12 @@ TEST_F(ScriptedRunTest, AHandWrittenFileWalksThroughTheFirstDoorAlikeEachTime) {
     }
     EXPECT_TRUE(doorFound) << text;
     EXPECT_EQ(state["game_over"], false);
-    EXPECT_EQ(state["actors"], nlohmann::json::array());
+    // The level's actors: every counted one is listed, besides the bodies.
+    int counted = 0;
+    for (const nlohmann::json& actor : state["actors"])
+        counted += actor["state_slot"] != 9 ? 1 : 0; // s_dead
+    EXPECT_EQ(counted, state["kill_total"]);
+    EXPECT_GT(counted, 0);
     // The screenshot did not end the run at the first frame.
     EXPECT_TRUE(FileHasData(folder / "last.png"));
 

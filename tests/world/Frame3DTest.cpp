@@ -251,3 +251,83 @@ TEST_F(Frame3DTest, TheWeaponOverlayShowsTheCurrentWeaponsFrame) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Actors are billboards on seen cells, turned to the viewer: frame 0 of a
+// rotating state is the actor seen from the front.
+TEST_F(Frame3DTest, ActorsShowTheViewOfTheirFacingOnlyOnSeenCells) {
+    BuildLevel(world, {
+                          "########",
+                          "#......#",
+                          "#......#",
+                          "#......#",
+                          "####.###",
+                          "####.###",
+                          "########",
+                      });
+    game.Classes.resize(FirstScriptClass + 1);
+    auto& states = game.Classes[FirstScriptClass].States;
+    states[s_stand] = {ActorState{60, true, 0.0f, 0, 0}};
+    states[s_dead] = {ActorState{70, false, 0.0f, 0, 0}};
+    states[s_die] = {ActorState{-1, false, 0.0f, 0, 0}};
+    auto actor = [&](float x, float y, int slot, int dir) {
+        Actor a;
+        a.Active = 1;
+        a.Class = FirstScriptClass;
+        a.Slot = slot;
+        a.X = x;
+        a.Y = y;
+        a.Dir = dir;
+        a.Flags = kActorVisible;
+        world.actors.Actors.push_back(a);
+        return world.actors.Count();
+    };
+    PlacePlayer(world, 1.5f, 2.5f, 0);
+    const int standing = actor(4.5f, 2.5f, s_stand, kDirWest);
+    const int body = actor(3.5f, 1.5f, s_dead, kDirNone);
+    const int vanished = actor(5.5f, 3.5f, s_die, kDirNone);
+    const int hidden = actor(4.5f, 5.5f, s_stand, kDirNone); // round the corner
+    const int removed = actor(2.5f, 2.5f, s_stand, kDirWest);
+    world.actors.Actors[removed].Active = -1;
+    // Facing west, towards the viewer, the guard shows its front (0); each
+    // eighth of a turn away from the viewer shows the next view.
+    const int views[8] = {4, 3, 2, 1, 0, 7, 6, 5}; // by the actor's direction
+    for (int dir = 0; dir < 8; ++dir) {
+        SCOPED_TRACE(dir);
+        world.actors.Actors[standing].Dir = dir;
+        Build();
+        std::vector<DrawQuad> sprites;
+        for (const DrawQuad& q : state.quads)
+            if (q.shape == DrawQuad::Shape::Billboard)
+                sprites.push_back(q);
+        ASSERT_EQ(sprites.size(), 2u);
+        EXPECT_EQ(sprites[0].Texture, 60 + views[dir]);
+        EXPECT_FLOAT_EQ(sprites[0].X1, 4.5f);
+        EXPECT_EQ(sprites[1].Texture, 70);
+    }
+    const auto& list = world.actors.Actors;
+    EXPECT_TRUE(list[standing].Flags & kActorVisible);
+    EXPECT_FLOAT_EQ(list[standing].ViewDistance, 9.0f);
+    EXPECT_FLOAT_EQ(list[body].ViewDistance, 5.0f);
+    EXPECT_FALSE(list[vanished].Flags & kActorVisible);
+    EXPECT_FALSE(list[hidden].Flags & kActorVisible);
+    EXPECT_TRUE(list[removed].Flags & kActorVisible) << "a removed slot is left alone";
+    // Seen from the side: the viewer north of an actor that faces east sees
+    // its left side.
+    PlacePlayer(world, 4.5f, 1.5f, 270);
+    world.actors.Actors[standing].Dir = kDirEast;
+    Build();
+    bool drawn = false;
+    for (const DrawQuad& q : state.quads) {
+        if (q.shape == DrawQuad::Shape::Billboard && q.X1 == 4.5f) {
+            EXPECT_EQ(q.Texture, 60 + 2);
+            drawn = true;
+        }
+    }
+    EXPECT_TRUE(drawn);
+}
+
+} // namespace
+} // namespace velmora

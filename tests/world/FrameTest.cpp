@@ -144,6 +144,22 @@ TEST_F(FrameTest, TheWeaponOverlayDrawnByItsOpaquePartIsTheSamePicture) {
     EXPECT_GT(overlaid, 1000) << "the weapon is on screen";
 }
 
+TEST_F(FrameTest, SpritesDrawnByTheirOpaqueColumnsAreTheSamePicture) {
+    // The big hall north of the start, with its lamps, plants and tables.
+    level.world.player.CurrentWeapon = -1;
+    test::PlacePlayer(level.world, 36.5f, 38.5f, 90);
+    std::vector<std::uint8_t> trimmed, full;
+    Draw(true);
+    ReadBackBuffer(trimmed);
+    int sprites = 0;
+    for (const DrawQuad& q : draw.quads)
+        sprites += q.shape == DrawQuad::Shape::Billboard ? 1 : 0;
+    EXPECT_GE(sprites, 3);
+    Draw(false);
+    ReadBackBuffer(full);
+    EXPECT_TRUE(trimmed == full);
+}
+
 TEST_F(FrameTest, TheViewIsDrawnInFewCalls) {
     test::PlacePlayer(level.world, 34.5f, 47.5f, 90);
     ResetStats();

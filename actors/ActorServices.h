@@ -1,0 +1,24 @@
+// The world's actor hooks answered by the actor engine: level set-up spawns
+// and empties the list through them, the player and the doors ask where
+// actors stand. A program's services derive from this class.
+#pragma once
+
+#include "world/World.h"
+
+namespace velmora {
+
+class ActorWorldServices : public WorldServices {
+  public:
+    bool ActorPosition(int actor, float& x, float& y) override;
+    bool ActorShootable(int actor) override;
+    void SpawnVictoryRun(World& world) override;
+    void InitActors(World& world) override;
+    bool SpawnActor(World& world, SpawnKind kind, int actorClass, int x, int y,
+                    int direction) override;
+
+    // The world whose actors the position questions are about (they carry
+    // no world); set by the first spawn or InitActors.
+    World* actorWorld = nullptr;
+};
+
+} // namespace velmora
