@@ -1,6 +1,7 @@
 #include "platform/modDirectX.h"
 
 #include "core/FileWrite.h"
+#include "core/Services.h"
 #include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
 #include "platform/GlObjects.h"
@@ -102,6 +103,9 @@ struct DirectXState {
     DeviceStats stats;
     std::string screenshotFolder = ".";
     std::function<void()> presentObserver;
+    int frameRateCap = 0;
+    // The tick count (fractional) before which the next frame is not shown.
+    double nextPresent = -1.0e300;
 };
 
 DirectXState dx;
@@ -480,6 +484,37 @@ void StartGraphics(const DeviceSettings& settings) {
     dx.focused = true;
 }
 
+// The frame-rate cap. Where vsync holds, the swap itself waits for the
+// display and these waits end early or not at all; where it does not (many
+// software renderers, remote displays), they keep a loop that never sleeps
+// from drawing thousands of frames a second on every core.
+constexpr double FrameSlackMs = 2.0;
+
+bool FrameRateCapped() {
+    const Clock* clock = Services().clock;
+    return dx.frameRateCap > 0 && clock != nullptr && clock->RealTime();
+}
+
+void WaitForFrameTime() {
+    if (!FrameRateCapped())
+        return;
+    Clock& clock = *Services().clock;
+    const double early = dx.nextPresent - static_cast<double>(clock.TickCount());
+    if (early >= 1.0)
+        clock.Sleep(static_cast<int>(std::lround(early)));
+}
+
+// The next frame is due one period after this one, on the schedule while it
+// is kept; after a slow frame (or a swap that waited for the display) one
+// period from now, less a little slack so that a vsync'ed swap is not missed.
+void NoteFrameShown() {
+    if (!FrameRateCapped())
+        return;
+    const double period = 1000.0 / dx.frameRateCap;
+    const auto now = static_cast<double>(Services().clock->TickCount());
+    dx.nextPresent = std::max(dx.nextPresent + period, now + period - FrameSlackMs);
+}
+
 } // namespace
 
 
@@ -638,6 +673,8 @@ void StopDirectX() {
         dx.videoStarted = false;
     }
     dx.started = false;
+    // The cap belongs to the window that asked for it.
+    SetFrameRateCap(0);
 }
 
 bool DeviceStarted() { return dx.started; }
@@ -823,7 +860,9 @@ void Present() {
     // The back buffer keeps its top row first; the window wants it last.
     glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+    WaitForFrameTime();
     SDL_GL_SwapWindow(dx.window.get());
+    NoteFrameShown();
     BindBackBuffer();
     ++dx.stats.presents;
     if (dx.presentObserver)
@@ -853,6 +892,23 @@ bool SaveScreenshot() {
 }
 
 void SetPresentObserver(std::function<void()> observer) { dx.presentObserver = std::move(observer); }
+
+void SetFrameRateCap(int framesPerSecond) {
+    dx.frameRateCap = std::max(0, framesPerSecond);
+    dx.nextPresent = -1.0e300;
+}
+
+int FrameRateCap() { return dx.frameRateCap; }
+
+int DisplayRefreshRate() {
+    if (!dx.window)
+        return 0;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(dx.window.get());
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return std::max(0, mode.refresh_rate);
+}
 
 void Clear(const ScreenRect* rect, std::uint32_t colour) {
     if (!dx.context)

@@ -221,6 +221,15 @@ bool SaveBackBufferPng(const std::string& path, std::string* failure = nullptr);
 // the folder (the program folder). False when none could be written.
 void SetScreenshotFolder(const std::string& folder);
 bool SaveScreenshot();
+// The frame-rate cap: Present sleeps the rest of each frame so that frames
+// come no faster than this many a second where vsync does not hold them
+// back; 0 (the default, and again after StopDirectX) leaves them unbounded.
+// It waits only on a real-time clock (Clock::RealTime).
+void SetFrameRateCap(int framesPerSecond);
+int FrameRateCap();
+// The refresh rate of the game window's display; 0 when unknown.
+int DisplayRefreshRate();
+
 // Runs after every Present (the --screenshot option watches it).
 void SetPresentObserver(std::function<void()> observer);
 

@@ -1,3 +1,4 @@
+#include "core/Services.h"
 #include "platform/modDirectX.h"
 #include "platform/modSurfaces.h"
 #include "tests/support/DeviceFixture.h"
@@ -276,6 +277,46 @@ TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
             ++white;
         }
     EXPECT_GT(white, 40);
+}
+
+// Moves only by Sleep and Advance, but passes for the wall clock, which the
+// frame-rate cap waits on alone.
+class StandInWallClock final : public FakeClock {
+public:
+    using FakeClock::FakeClock;
+    bool RealTime() const override { return true; }
+};
+
+// 61 frames, each taking workMs to draw: where vsync does not hold them
+// back, the cap sleeps the rest of each frame, so 60 intervals take 60
+// periods; frames slower than the cap, a cap of 0 and a clock that is not
+// the wall clock's never wait.
+TEST(Device, TheFrameRateCapSleepsTheRestOfEachFrame) {
+    const ScopedDevice device(64, 40);
+    const struct {
+        bool wallClock;
+        int cap;
+        int workMs;
+        double elapsedMs;
+    } cases[] = {
+        {true, 60, 0, 1000.0},  {true, 60, 5, 1005.0},   {true, 144, 1, 60 * 1000.0 / 144 + 1},
+        {true, 60, 30, 1830.0}, {true, 0, 2, 122.0},     {false, 60, 0, 0.0},
+        {false, 60, 5, 305.0},
+    };
+    for (const auto& c : cases) {
+        StandInWallClock wall(5000);
+        FakeClock fake(5000);
+        FakeClock& clock = c.wallClock ? static_cast<FakeClock&>(wall) : fake;
+        const ScopedServices services({&clock, nullptr, nullptr});
+        SetFrameRateCap(c.cap);
+        for (int frame = 0; frame < 61; ++frame) {
+            clock.Advance(c.workMs);
+            Present();
+        }
+        EXPECT_NEAR(clock.Now() - 5000, c.elapsedMs, 3.0)
+            << "cap " << c.cap << ", " << c.workMs << " ms a frame" << (c.wallClock ? "" : ", fake clock");
+    }
+    SetFrameRateCap(0);
 }
 
 TEST(Device, BackBufferRoundTripAndPng) {
