@@ -324,6 +324,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.fpsOn = true;
     w.fpsStart = 0;
     w.fpsCount = 0;
+    w.fpsText.clear(); // not the last window's rate
     w.quitRequested = false;
     w.screenshotDone = false;
     w.warpPending = false;

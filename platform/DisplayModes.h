@@ -55,7 +55,7 @@ bool AcceptsFreeSize(const GraphicModes& modes, bool windowed, int width, int he
 GraphicModes BuildGraphicModes(const std::vector<DisplayModeInfo>& modes);
 
 // The sizes offered when the video driver lists none (the offscreen driver):
-// 640x400 up to 1920x1080. Their mode numbers index this list.
+// 640x400 up to 3840x2160. Their mode numbers index this list.
 const std::vector<DisplayModeInfo>& FallbackDisplayModes();
 
 // The primary display's 32-bit modes, smallest first (the last entry is the
