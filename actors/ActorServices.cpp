@@ -1,6 +1,8 @@
 #include "actors/ActorServices.h"
 
 #include "actors/modActors.h"
+#include "actors/modWeapons.h"
+#include "world/modPickups.h"
 
 namespace velmora {
 
@@ -26,6 +28,18 @@ void ActorWorldServices::SpawnVictoryRun(World& w) {
 void ActorWorldServices::InitActors(World& w) {
     actorWorld = &w;
     velmora::InitActors(w);
+}
+
+void ActorWorldServices::GetBonus(World& w, int slot) {
+    velmora::GetBonus(w, slot);
+}
+
+void ActorWorldServices::WeaponControl(World& w) {
+    velmora::WeaponControl(w);
+}
+
+void ActorWorldServices::PlayerAttack(World& w, int frameMs) {
+    velmora::PlayerAttack(w, frameMs);
 }
 
 bool ActorWorldServices::SpawnActor(World& w, SpawnKind kind, int actorClass, int x, int y,

@@ -43,6 +43,9 @@ public:
             Hooks().DrawAllStatus();
     }
     void StartDamageFlash(int points) override { velmora::StartDamageFlash(points); }
+    void StartBonusFlash() override { velmora::StartBonusFlash(); }
+    void FadeOutBlack() override { VL_FadeOutBlack(); }
+    void FadeInDefault() override { VL_FadeInDefault(); }
     void ShowAreaName() override {
         if (Hooks().ShowAreaName)
             Hooks().ShowAreaName();
@@ -192,6 +195,17 @@ void PlayerInputFromDevices(World& world) {
     p.Use = in.ButtonDown[actUse - actRun];
     p.UseBefore = in.ButtonDownBefore[actUse - actRun];
     p.Strafe = in.ButtonDown[actStrafe - actRun];
+    p.Fire = in.ButtonDown[actFire - actRun];
+    p.FireBefore = in.ButtonDownBefore[actFire - actRun];
+    p.Bolt = in.ButtonDown[actBolt - actRun];
+    p.BoltBefore = in.ButtonDownBefore[actBolt - actRun];
+    p.Nuke = in.ButtonDown[actNuke - actRun];
+    p.NukeBefore = in.ButtonDownBefore[actNuke - actRun];
+    p.Potion = in.ButtonDown[actPotion - actRun];
+    p.PotionBefore = in.ButtonDownBefore[actPotion - actRun];
+    // The number keys 1..8 are scan codes 2..9.
+    for (std::size_t i = 0; i < p.NumberKeys.size(); ++i)
+        p.NumberKeys[i] = in.KeyDown[i + 2];
     float x = 0.0f;
     float y = 0.0f;
     TakeMouseMove(x, y);
