@@ -204,6 +204,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
                 result.error = name + " needs " + option->values[values.size()];
                 return result;
             }
+            // "--game --windowed": the value was forgotten. A value that
+            // does start with "--" can still be given as --name=value.
+            if (arguments[i + 1].rfind("--", 0) == 0) {
+                result.error = name + " needs " + option->values[values.size()] +
+                               ", not the option " + arguments[i + 1];
+                return result;
+            }
             values.push_back(arguments[++i]);
         }
         result.error = option->apply(result.options, values);
@@ -229,8 +236,11 @@ std::string UsageText() {
             left += "  ";
         text << left << option.help << '\n';
     }
-    text << "\nThe program folder is the executable's folder unless --root or the environment\n"
-            "variable VELMORA_ROOT names another.\n";
+    text << "\nThe program folder (settings, log, your Games/ and Scripts/) is\n"
+            "$XDG_DATA_HOME/velmora (~/.local/share/velmora), made on first start, unless\n"
+            "--root or the environment variable VELMORA_ROOT names another, or a file named\n"
+            "'portable' beside the executable makes its folder the program folder. Games and\n"
+            "scripts beside the executable are listed too.\n";
     return text.str();
 }
 

@@ -6,6 +6,7 @@
 #include "core/Services.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace velmora {
 
@@ -96,7 +97,10 @@ void GameSelectView::Draw() {
             if (ImGui::BeginListBox(games ? "##lstGame" : "##lstScript", size)) {
                 for (int i = 0; i < static_cast<int>(names.size()); ++i) {
                     const std::string& name = names[static_cast<std::size_t>(i)];
-                    if (ImGui::Selectable(name.c_str(), i == selected)) {
+                    // Like a dialog's list box, moving through the list with
+                    // the arrow keys selects, so the game rule applies too.
+                    if (ImGui::Selectable(name.c_str(), i == selected,
+                                          ImGuiSelectableFlags_SelectOnNav)) {
                         if (games)
                             form_.SelectGame(i);
                         else

@@ -6,6 +6,9 @@
 #include "render/modPalette.h"
 #include "script/ScriptDataLimits.h"
 #include "script/modZPKScript.h"
+#include "core/modGlobal.h"
+
+#include <filesystem>
 
 namespace velmora {
 
@@ -17,7 +20,14 @@ StepResult RunUnpack(const LoadRequest& request) {
 }
 
 StepResult RunLoadDataFiles(const LoadRequest& request) {
-    LoadDataFiles(request.gameFolder);
+    // A game folder that cannot be written keeps its saves elsewhere.
+    if (!request.saveFolder.empty() && request.saveFolder != request.gameFolder) {
+        std::error_code error;
+        std::filesystem::create_directories(request.saveFolder, error);
+        if (error)
+            WriteDebugLog("LoadDataFiles: " + request.saveFolder + ": " + error.message());
+    }
+    LoadDataFiles(request.gameFolder, request.saveFolder);
     return StepResult::Done;
 }
 

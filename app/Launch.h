@@ -13,8 +13,9 @@ namespace velmora {
 // What the start-up window hands to the steps.
 struct LoadRequest {
     std::string programFolder;
-    std::string gameFolder; // program folder + "/Games/" + game
-    std::string scriptPath; // program folder + "/Scripts/" + script
+    std::string gameFolder; // .../Games/GAME in the program or the shipped folder
+    std::string scriptPath; // .../Scripts/SCRIPT likewise
+    std::string saveFolder; // saves and high scores: the game folder or a writable one
     std::int32_t modeNumber = 0;
     bool windowed = false;
 };

@@ -18,35 +18,36 @@ namespace velmora {
 
 namespace {
 
+// " or SHIPPED/sub" when the shipped folder is listed too.
+std::string ShippedToo(const frmGameSelect& form, const char* sub) {
+    return form.ShippedFolder().empty() ? std::string() : " or " + form.ShippedFolder() + sub;
+}
+
 // Command-line choices over the stored ones. Names must match exactly.
 void ApplyOptions(frmGameSelect& form, const CommandLine& options) {
     if (!options.game.empty()) {
         const int game = form.FindGame(options.game);
         if (game < 0)
             QuitWithMessage("There is no game folder named " + options.game + " in " +
-                            form.ProgramFolder() + "/Games.");
+                            form.ProgramFolder() + "/Games" + ShippedToo(form, "/Games") + ".");
         form.SelectGame(game);
     }
     if (!options.script.empty()) {
         const int script = form.FindScript(options.script);
         if (script < 0)
             QuitWithMessage("There is no script named " + options.script + " in " +
-                            form.ProgramFolder() + "/Scripts.");
+                            form.ProgramFolder() + "/Scripts" + ShippedToo(form, "/Scripts") +
+                            ".");
         form.SelectScript(script);
     }
-    if (!options.resolution.empty()) {
-        const int resolution = form.FindResolution(options.resolution);
-        if (resolution < 0) {
-            std::string offered;
-            for (const std::string& name : form.Resolutions())
-                offered += (offered.empty() ? "" : ", ") + name;
-            QuitWithMessage("The display does not offer " + options.resolution +
-                            ". It offers: " + offered + ".");
-        }
-        form.SelectResolution(resolution);
-    }
+    // Windowed first: a window may take sizes full screen does not offer.
     if (options.windowed)
         form.SetFullScreen(false);
+    if (!options.resolution.empty()) {
+        const std::string problem = form.ChooseResolution(options.resolution);
+        if (!problem.empty())
+            QuitWithMessage(problem);
+    }
     if (options.debugLog)
         form.SetDebugLog(true);
 }
@@ -67,8 +68,24 @@ void TakeFromInputHeader(CommandLine& options, const InputScript& input) {
 
 } // namespace
 
+// The start-up window changes into the program folder: paths given
+// relative mean the folder the user typed them in.
+void MakePathsAbsolute(CommandLine& options) {
+    for (std::string* path : {&options.screenshot, &options.record, &options.stateJson}) {
+        if (path->empty())
+            continue;
+        std::error_code ignored;
+        *path = std::filesystem::absolute(*path, ignored).string();
+    }
+}
+
 int RunProgram(const CommandLine& commandLine) {
     CommandLine options = commandLine;
+    MakePathsAbsolute(options);
+    // However the run ends, a temporary folder made for it alone goes.
+    struct TempFolderRelease {
+        ~TempFolderRelease() { ReleaseTempFolder(); }
+    } release;
     RunExtras extras;
     // Messages name the input file as the user would, from the current folder.
     const std::string playName =
@@ -92,8 +109,10 @@ int RunProgram(const CommandLine& commandLine) {
     // Outlives the shut-down, which writes its files.
     std::optional<ScriptedRun> extrasRun;
     try {
-        const std::string root =
-            ChooseProgramFolder(options.root, std::getenv("VELMORA_ROOT"), ExecutableFolder());
+        const FolderEnvironment environment = CurrentFolderEnvironment();
+        const ProgramFolderChoice choice = ChooseProgramFolder(options.root, environment);
+        PrepareProgramFolder(choice);
+        const std::string& root = choice.folder;
         const std::string problem = ProgramFolderProblem(root);
         if (!problem.empty())
             QuitWithMessage(problem);
@@ -104,7 +123,9 @@ int RunProgram(const CommandLine& commandLine) {
             QuitWithMessage("There is no display for the start-up window. Start Velmora on a "
                             "desktop, or load a game directly with --game NAME --script FILE.");
 
-        form.emplace(root);
+        // The games and scripts shipped beside the executable are listed too.
+        form.emplace(root, environment.executableFolder == root ? std::string()
+                                                                : environment.executableFolder);
         form->Open(GetGraphicModes());
         ApplyOptions(*form, options);
 

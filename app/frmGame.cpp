@@ -125,6 +125,7 @@ struct GameWindowState {
     bool warpPending = false;
     bool quitRequested = false;
     bool screenshotDone = false;
+    int maxFrameRate = 0; // the MaxFrameRate setting
     std::int64_t passes = 0;
     // Frame-rate counter.
     bool fpsOn = false;
@@ -172,6 +173,12 @@ bool DirectStart() {
     if (player.CurrentEpisode >= episodes)
         QuitWithMessage("There is no episode " + std::to_string(player.CurrentEpisode + 1) +
                         " in this game.");
+    const int maps =
+        static_cast<int>(w.game.Episodes[static_cast<std::size_t>(player.CurrentEpisode)].Maps.size());
+    if (w.options.warpMap >= maps)
+        QuitWithMessage("There is no map " + std::to_string(w.options.warpMap + 1) +
+                        " in episode " + std::to_string(player.CurrentEpisode + 1) + " (it has " +
+                        std::to_string(maps) + ").");
     player.Difficulty = std::clamp(w.options.skill, 0, DifficultyCount - 1);
     w.world.loadedGame = false;
     w.warpPending = true;
@@ -213,12 +220,39 @@ void PlayerInputFromDevices(World& world) {
     p.MouseMoveY += y;
 }
 
-// Waits, sleeping, until the window has its focus back and a key is pressed.
+// The view with the paused picture over it, as the pause shows it.
+std::vector<std::uint8_t> PausedFrame() {
+    Draw3DView();
+    const int chunk = Window().game.PictureRoles[pt_paused];
+    if (chunk >= 0) {
+        int cx = 0;
+        int cy = 0;
+        ViewCentre320(cx, cy);
+        CachePicture(chunk, false);
+        if (const PictureEntry* picture = Picture(chunk))
+            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+    }
+    std::vector<std::uint8_t> image;
+    ReadBackBuffer(image);
+    return image;
+}
+
+// Shows the paused frame until a key is pressed in the focused window, or
+// until the program is asked to end. Every repetition processes the window's
+// events, focused or not: that is how the focus, and a quit request, get in.
 void DefaultPause() {
     Clock& clock = *Services().clock;
+    const std::vector<std::uint8_t> image = PausedFrame();
     ClearKeys();
-    while (!(GameWindowHasFocus() && AnyKeyPressed()) && !QuitSignalled())
+    PollInput();
+    while (!QuitSignalled() && !QuitRequested()) {
+        const bool key = AnyKeyPressed();
+        if (key && GameWindowHasFocus())
+            break;
         clock.Sleep(1);
+        WriteBackBuffer(image);
+        ShowScreen();
+    }
     FrameClock().CurrentReading = clock.TickCount();
 }
 
@@ -295,6 +329,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.settings = std::make_unique<clsINI>();
     w.settings->LoadINI(programFolder + "/Velmora.ini");
     LoadUserSettings(*w.settings);
+    w.maxFrameRate = w.settings->ReadLong("Settings", "MaxFrameRate", 0);
     if (w.options.defaultControls) {
         SetDefaultBindings();
         SetMouseEnabled(true);
@@ -303,6 +338,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.fpsOn = true;
     w.fpsStart = 0;
     w.fpsCount = 0;
+    w.fpsText.clear(); // not the last window's rate
     w.quitRequested = false;
     w.screenshotDone = false;
     w.warpPending = false;
@@ -334,6 +370,7 @@ bool InitGraphicsAt(int width, int height, bool windowed) {
     settings.hidden = w.options.hiddenWindow;
     StartDirectX(settings);
     w.graphicsStarted = true;
+    SetFrameRateCap(ChooseFrameRateCap(w.maxFrameRate, DisplayRefreshRate()));
     SetScreenshotFolder(w.programFolder);
     SetPresentObserver(OnPresent);
     SetMusicNotification([](int offset) {
@@ -613,6 +650,12 @@ void CalcTics() {
             w.fpsCount = 0;
         }
     }
+}
+
+int ChooseFrameRateCap(int setting, int refreshRate) {
+    if (setting != 0)
+        return std::max(0, setting);
+    return refreshRate > 0 ? refreshRate : 60;
 }
 
 void CloseGame() {

@@ -117,6 +117,11 @@ void EndPlayLoop();
 // loop must start over (a loaded game).
 bool AfterPlayLoop(bool& restart);
 void CalcTics();
+// Frames a second at most (0: unbounded) from the MaxFrameRate setting
+// (section Settings) and the display's refresh rate: a positive setting is
+// the cap, a negative one lifts it, and none (or 0) caps at the refresh rate,
+// 60 when it is unknown.
+int ChooseFrameRateCap(int setting, int refreshRate);
 
 // Asks the loops to end as the player would (after a screenshot).
 void RequestQuit();

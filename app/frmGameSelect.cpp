@@ -28,12 +28,14 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 // Names in the order a case-blind file system lists them, so the first game
 // is the same on every machine.
+bool NameBefore(const std::string& a, const std::string& b) {
+    const std::string ua = Upper(a);
+    const std::string ub = Upper(b);
+    return ua != ub ? ua < ub : a < b;
+}
+
 void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string ua = Upper(a);
-        const std::string ub = Upper(b);
-        return ua != ub ? ua < ub : a < b;
-    });
+    std::sort(names.begin(), names.end(), NameBefore);
 }
 
 std::vector<std::string> ListGameFolders(const std::string& folder) {
@@ -62,6 +64,32 @@ std::vector<std::string> ListScripts(const std::string& folder) {
     return names;
 }
 
+// The entries of one folder, then those of a second folder whose names the
+// first does not have, sorted; paths[i] is where names[i] lives.
+void MergeLists(const std::string& first, const std::string& second,
+                std::vector<std::string> (*list)(const std::string&), const std::string& sub,
+                std::vector<std::string>& names, std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& name : list(first + "/" + sub))
+        entries.emplace_back(name, first + "/" + sub + "/" + name);
+    if (!second.empty() && second != first) {
+        for (const std::string& name : list(second + "/" + sub)) {
+            const bool clash = std::any_of(entries.begin(), entries.end(),
+                                           [&name](const auto& e) { return e.first == name; });
+            if (!clash)
+                entries.emplace_back(name, second + "/" + sub + "/" + name);
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
+    names.clear();
+    paths.clear();
+    for (const auto& [name, path] : entries) {
+        names.push_back(name);
+        paths.push_back(path);
+    }
+}
+
 std::string Flag(bool ticked) {
     return ticked ? "1" : "0";
 }
@@ -79,8 +107,8 @@ void OpenFolder(const std::string& path) {
     Services().folders->OpenFolder(path);
 }
 
-frmGameSelect::frmGameSelect(std::string programFolder)
-    : programFolder_(std::move(programFolder)) {}
+frmGameSelect::frmGameSelect(std::string programFolder, std::string shippedFolder)
+    : programFolder_(std::move(programFolder)), shippedFolder_(std::move(shippedFolder)) {}
 
 frmGameSelect::~frmGameSelect() = default;
 
@@ -89,19 +117,20 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     if (::chdir(programFolder_.c_str()) != 0)
         WriteDebugLog("frmGameSelect: cannot change to " + programFolder_);
     // 2.
+    displayModes_ = modes;
     modes_ = modes;
     resolution_ = static_cast<int>(modes_.names.size()) - 1;
     // 3.
     SetTempFolder(DefaultTempFolder());
     // 4.
-    games_ = ListGameFolders(programFolder_ + "/Games");
+    MergeLists(programFolder_, shippedFolder_, ListGameFolders, "Games", games_, gameFolders_);
     if (games_.empty()) {
         OpenFolder(programFolder_ + "/Games/");
         QuitWithMessage("Place game folders into the Games subfolder to play.");
     }
     game_ = 0;
     // 5.
-    scripts_ = ListScripts(programFolder_ + "/Scripts");
+    MergeLists(programFolder_, shippedFolder_, ListScripts, "Scripts", scripts_, scriptPaths_);
     if (scripts_.empty()) {
         OpenFolder(programFolder_ + "/Scripts/");
         QuitWithMessage("No scripts found in the Scripts folder!");
@@ -110,14 +139,13 @@ void frmGameSelect::Open(const GraphicModes& modes) {
     // 6.
     SelectGame(game_);
     // 7.
+    RemoveStaleTempFiles(programFolder_ + "/Velmora.ini");
     settings_ = std::make_unique<clsINI>();
     settings_->LoadINI(programFolder_ + "/Velmora.ini");
-    // 8.
-    const int storedResolution = FindResolution(
+    // 8. Full screen first: it decides which sizes are offered.
+    SetFullScreen(settings_->ReadLong(Section, "FullScreen", 1) != 0);
+    ChooseResolution(
         settings_->ReadString(Section, "Resolution", SelectedText(modes_.names, resolution_)));
-    if (storedResolution >= 0)
-        resolution_ = storedResolution;
-    fullScreen_ = settings_->ReadLong(Section, "FullScreen", 1) != 0;
     // 9.
     const int storedGame = FindGame(settings_->ReadString(Section, "Game", games_[game_]));
     if (storedGame >= 0)
@@ -147,6 +175,51 @@ void frmGameSelect::SelectResolution(int index) {
         resolution_ = index;
 }
 
+void frmGameSelect::SetFullScreen(bool ticked) {
+    fullScreen_ = ticked;
+    OfferResolutions();
+}
+
+void frmGameSelect::OfferResolutions() {
+    const std::string selected = SelectedText(modes_.names, resolution_);
+    GraphicModes offered = fullScreen_ ? displayModes_ : WindowedGraphicModes(displayModes_);
+    // A size chosen earlier that the new list lacks stays while it fits.
+    int width = 0;
+    int height = 0;
+    const bool keep = std::find(offered.names.begin(), offered.names.end(), selected) ==
+                          offered.names.end() &&
+                      ParseSize(selected, width, height) &&
+                      AcceptsFreeSize(displayModes_, !fullScreen_, width, height);
+    if (keep) {
+        offered.names.push_back(selected);
+        offered.numbers.push_back(FreeSizeModeNumber(width, height));
+    }
+    modes_ = offered;
+    resolution_ = FindResolution(selected);
+    if (resolution_ < 0)
+        resolution_ = static_cast<int>(modes_.names.size()) - 1;
+}
+
+std::string frmGameSelect::ChooseResolution(const std::string& text) {
+    const int offered = FindResolution(text);
+    if (offered >= 0) {
+        resolution_ = offered;
+        return {};
+    }
+    int width = 0;
+    int height = 0;
+    if (ParseSize(text, width, height) && AcceptsFreeSize(modes_, !fullScreen_, width, height)) {
+        modes_.names.push_back(text);
+        modes_.numbers.push_back(FreeSizeModeNumber(width, height));
+        resolution_ = static_cast<int>(modes_.names.size()) - 1;
+        return {};
+    }
+    std::string list;
+    for (const std::string& name : modes_.names)
+        list += (list.empty() ? "" : ", ") + name;
+    return "The display does not offer " + text + ". It offers: " + list + ".";
+}
+
 void frmGameSelect::SelectGame(int index) {
     if (index < 0 || index >= static_cast<int>(games_.size()))
         return;
@@ -168,7 +241,7 @@ void frmGameSelect::ApplyGameRule() {
     // file extension (a folder of *.WL1 files picks WL1.zpk, whatever the
     // folder is called); else the selection stays.
     for (const std::string& wanted :
-         {game + ".ZPK", DataFileExtension(programFolder_ + "/Games/" + game) + ".ZPK"}) {
+         {game + ".ZPK", DataFileExtension(gameFolders_[static_cast<std::size_t>(game_)]) + ".ZPK"}) {
         if (wanted == ".ZPK")
             continue;
         for (std::size_t i = 0; i < scripts_.size(); ++i) {
@@ -206,6 +279,13 @@ std::string frmGameSelect::DataFileExtension(const std::string& gameFolder) {
     return {};
 }
 
+std::string frmGameSelect::ChooseSaveFolder(const std::string& gameFolder,
+                                            bool gameFolderWritable,
+                                            const std::string& programFolder,
+                                            const std::string& game) {
+    return gameFolderWritable ? gameFolder : programFolder + "/Saves/" + game;
+}
+
 void frmGameSelect::UpdateLoadButton() {
     loadEnabled_ = game_ >= 0 && script_ >= 0;
 }
@@ -239,8 +319,11 @@ void frmGameSelect::SaveSelection() {
 LoadRequest frmGameSelect::Request() const {
     LoadRequest request;
     request.programFolder = programFolder_;
-    request.gameFolder = programFolder_ + "/Games/" + SelectedText(games_, game_);
-    request.scriptPath = programFolder_ + "/Scripts/" + SelectedText(scripts_, script_);
+    request.gameFolder = SelectedText(gameFolders_, game_);
+    request.scriptPath = SelectedText(scriptPaths_, script_);
+    request.saveFolder =
+        ChooseSaveFolder(request.gameFolder, ::access(request.gameFolder.c_str(), W_OK) == 0,
+                         programFolder_, SelectedText(games_, game_));
     if (resolution_ >= 0 && resolution_ < static_cast<int>(modes_.numbers.size()))
         request.modeNumber = modes_.numbers[static_cast<std::size_t>(resolution_)];
     request.windowed = !fullScreen_;

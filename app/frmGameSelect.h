@@ -27,7 +27,10 @@ enum class LoadOutcome {
 
 class frmGameSelect {
   public:
-    explicit frmGameSelect(std::string programFolder);
+    // Games and scripts come from the program folder and, when it is another
+    // folder, from the one shipped beside the executable; on a name clash
+    // the program folder's wins.
+    explicit frmGameSelect(std::string programFolder, std::string shippedFolder = {});
     ~frmGameSelect();
     frmGameSelect(const frmGameSelect&) = delete;
     frmGameSelect& operator=(const frmGameSelect&) = delete;
@@ -50,7 +53,12 @@ class frmGameSelect {
     bool LoadEnabled() const { return loadEnabled_; }
 
     void SelectResolution(int index);
-    void SetFullScreen(bool ticked) { fullScreen_ = ticked; }
+    // Full screen offers the display's sizes; a window also the usual window
+    // sizes that fit the desktop. The selected size stays when offered.
+    void SetFullScreen(bool ticked);
+    // Selects the size "WxH": an offered one, or one that AcceptsFreeSize
+    // allows, which is then added. Returns "" or why the size cannot be had.
+    std::string ChooseResolution(const std::string& text);
     void SetDebugLog(bool ticked) { debugLog_ = ticked; }
     // Applies the game rule, then UpdateLoadButton.
     void SelectGame(int index);
@@ -73,19 +81,31 @@ class frmGameSelect {
     LoadRequest Request() const;
 
     const std::string& ProgramFolder() const { return programFolder_; }
+    // The folder of the shipped games and scripts, or "" when none is listed.
+    const std::string& ShippedFolder() const { return shippedFolder_; }
 
     // The data file extension of a game folder ("WL1"), found from the name
     // of one of its data files, or "" when none is there.
     static std::string DataFileExtension(const std::string& gameFolder);
 
+    // Where a game keeps its saves and high scores: its own folder, or
+    // PROGRAM/Saves/GAME when that folder cannot be written.
+    static std::string ChooseSaveFolder(const std::string& gameFolder, bool gameFolderWritable,
+                                        const std::string& programFolder, const std::string& game);
+
   private:
     std::string SelectedText(const std::vector<std::string>& list, int index) const;
+    void OfferResolutions();
     void ApplyGameRule();
 
     std::string programFolder_;
-    GraphicModes modes_;
+    std::string shippedFolder_;
+    GraphicModes displayModes_; // the full-screen sizes
+    GraphicModes modes_;        // the sizes offered now
     std::vector<std::string> games_;
+    std::vector<std::string> gameFolders_; // the path of each game
     std::vector<std::string> scripts_;
+    std::vector<std::string> scriptPaths_; // the path of each script
     int resolution_ = -1;
     int game_ = -1;
     int script_ = -1;

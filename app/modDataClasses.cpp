@@ -67,7 +67,7 @@ bool FlagValue(const std::string& text, bool defaultValue) {
     return defaultValue;
 }
 
-bool LoadDataFiles(const std::string& gameFolder) {
+bool LoadDataFiles(const std::string& gameFolder, const std::string& saveFolder) {
     WriteDebugLog("Loading data path: " + gameFolder);
     // The game palette depends on the kind of set found.
     SetDataSetFoundHandler([] {
@@ -92,7 +92,7 @@ bool LoadDataFiles(const std::string& gameFolder) {
     }
     if (data.hooks.createLevelResults)
         data.hooks.createLevelResults(GameMaps().MapCount);
-    data.highScorePath = gameFolder + "/Highscores.vlm";
+    data.highScorePath = (saveFolder.empty() ? gameFolder : saveFolder) + "/Highscores.vlm";
     if (data.hooks.loadHighScores)
         data.hooks.loadHighScores(data.highScorePath);
     if (data.hooks.scanSaveSlots)

@@ -30,10 +30,11 @@ struct DataLoadHooks {
 DataLoadHooks& DataHooks();
 
 // Opens the data file set of a game folder, each step logged; every failure
-// ends the program through QuitWithMessage. True on success.
-bool LoadDataFiles(const std::string& gameFolder);
+// ends the program through QuitWithMessage. True on success. The high scores
+// live in saveFolder (empty: the game folder).
+bool LoadDataFiles(const std::string& gameFolder, const std::string& saveFolder = {});
 void ReleaseDataFiles();
-// The high-score file of the game folder.
+// The high-score file of the game (in its save folder).
 const std::string& HighScorePath();
 
 void LoadUserSettings(const clsINI& ini);

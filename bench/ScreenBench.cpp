@@ -1,5 +1,8 @@
-// One 2D frame (a full-screen picture, a message box and a line of text,
-// presented) and the screen fades, at 1920x1080 on the headless device.
+// 2D frames (a full-screen picture with a line of text, and the same with a
+// message box) and the screen fades on the headless device at 640x400,
+// 1920x1080 and 3840x2160. The paired benchmarks run each frame in turn with
+// the cheapest one, clearing the window and swapping, so that both share
+// the machine's load of the moment: their ratio is the figure to watch.
 #include "core/Services.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace velmora {
@@ -63,17 +67,47 @@ private:
     FontRecord font_;
 };
 
+struct ScreenSize {
+    int width;
+    int height;
+};
+constexpr ScreenSize Sizes[] = {{640, 400}, {1920, 1080}, {3840, 2160}};
+
+using BenchClock = std::chrono::steady_clock;
+
+double Milliseconds(BenchClock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The reference frame, waited for like the frames it is compared with.
+BenchClock::duration TimeClearAndPresent() {
+    const auto t0 = BenchClock::now();
+    PresentClearedWindow(0x00204060);
+    FinishDrawing();
+    return BenchClock::now() - t0;
+}
+
+void ReportPair(benchmark::State& state, BenchClock::duration work, double workFrames,
+                BenchClock::duration reference, double referenceFrames) {
+    const double frame = Milliseconds(work) / workFrames;
+    const double clear = Milliseconds(reference) / referenceFrames;
+    state.counters["frame_ms"] = frame;
+    state.counters["clear_ms"] = clear;
+    state.counters["ratio"] = frame / clear;
+}
+
 class ScreenBench : public benchmark::Fixture {
 public:
-    void SetUp(benchmark::State&) override {
+    void SetUp(benchmark::State& state) override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        const ScreenSize size = Sizes[state.range(0)];
         DeviceSettings settings;
-        settings.width = 1920;
-        settings.height = 1080;
+        settings.width = size.width;
+        settings.height = size.height;
         settings.hidden = true;
         StartDirectX(settings);
-        SetupViewports(1920, 1080 - ScaleY(40));
+        SetupViewports(size.width, size.height - ScaleY(40));
         SetPaletteDataSet(false, "WL1");
         InitGamePalette();
         ScreenRoles roles;
@@ -94,7 +128,7 @@ protected:
     BenchSource source_;
 };
 
-BENCHMARK_F(ScreenBench, Frame2D1080)(benchmark::State& state) {
+BENCHMARK_DEFINE_F(ScreenBench, MessageBoxFrame)(benchmark::State& state) {
     int ix = 0;
     int iy = 0;
     for (auto _ : state) {
@@ -103,23 +137,96 @@ BENCHMARK_F(ScreenBench, Frame2D1080)(benchmark::State& state) {
         DrawString("Press Y or N", 15, 0, 180, true);
         ShowScreen();
         // Wait for the card, so that the time is the frame's, not the queue's.
-        benchmark::DoNotOptimize(BackBufferPixel(0, 0));
+        FinishDrawing();
     }
 }
+BENCHMARK_REGISTER_F(ScreenBench, MessageBoxFrame)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// A fade of ten frames each way, the clock moving 43 ms per frame.
-BENCHMARK_F(ScreenBench, FadeOutAndIn1080)(benchmark::State& state) {
+// A title screen: the full-screen picture and a line of text, shown.
+void DrawTitleFrame() {
+    DrawFullScreenPicture(Picture, -1);
+    DrawString("Press a key to begin", 15, 0, 186, true);
+    ShowScreen();
+    FinishDrawing();
+}
+
+BENCHMARK_DEFINE_F(ScreenBench, TitleFrameOverClearAndPresent)(benchmark::State& state) {
+    BenchClock::duration frames{};
+    BenchClock::duration clears{};
+    for (auto _ : state) {
+        const auto t0 = BenchClock::now();
+        DrawTitleFrame();
+        frames += BenchClock::now() - t0;
+        clears += TimeClearAndPresent();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    ReportPair(state, frames, n, clears, n);
+}
+BENCHMARK_REGISTER_F(ScreenBench, TitleFrameOverClearAndPresent)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Presenting an unchanged back buffer: what the present pass costs above the
+// reference.
+BENCHMARK_DEFINE_F(ScreenBench, PresentOverClearAndPresent)(benchmark::State& state) {
+    DrawTitleFrame();
+    BenchClock::duration presents{};
+    BenchClock::duration clears{};
+    for (auto _ : state) {
+        const auto t0 = BenchClock::now();
+        Present();
+        FinishDrawing();
+        presents += BenchClock::now() - t0;
+        clears += TimeClearAndPresent();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    ReportPair(state, presents, n, clears, n);
+}
+BENCHMARK_REGISTER_F(ScreenBench, PresentOverClearAndPresent)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A fade out and a fade in of the title screen, the clock moving 43 ms a
+// frame (ten frames each way and the last one), against as many reference
+// frames; the time per shown frame is compared. Redrawing the screen
+// between the fades is not counted.
+BENCHMARK_DEFINE_F(ScreenBench, FadeStepOverClearAndPresent)(benchmark::State& state) {
     FakeClock clock(1000, 0);
     const ScopedServices services({&clock, nullptr, nullptr});
     SetPollHook([&clock] { clock.Advance(43); });
-    DrawFullScreenPicture(Picture, -1);
+    DrawTitleFrame();
+    BenchClock::duration fades{};
+    BenchClock::duration clears{};
+    double steps = 0;
     for (auto _ : state) {
+        ResetStats();
+        auto t0 = BenchClock::now();
         VL_FadeOutBlack();
+        FinishDrawing();
+        fades += BenchClock::now() - t0;
         DrawFullScreenPicture(Picture, -1);
+        DrawString("Press a key to begin", 15, 0, 186, true);
+        t0 = BenchClock::now();
         VL_FadeInDefault();
+        FinishDrawing();
+        fades += BenchClock::now() - t0;
+        const int shown = Stats().presents;
+        steps += shown;
+        for (int i = 0; i < shown; ++i)
+            clears += TimeClearAndPresent();
     }
-    state.counters["frames"] = 20;
+    ReportPair(state, fades, steps, clears, steps);
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
 }
+BENCHMARK_REGISTER_F(ScreenBench, FadeStepOverClearAndPresent)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace velmora

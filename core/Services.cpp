@@ -21,9 +21,18 @@ void SystemClock::Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+std::string TerminalText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
 void StderrMessageBox::ShowMessage(const std::string& title, const std::string& text,
                                    MessageIcon) {
-    std::cerr << title << ": " << text << '\n';
+    std::cerr << TerminalText(title + ": " + text) << '\n';
 }
 
 namespace {

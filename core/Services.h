@@ -16,6 +16,10 @@ public:
     // Milliseconds from a fixed start, monotonic.
     virtual std::int32_t TickCount() = 0;
     virtual void Sleep(int milliseconds) = 0;
+    // True when the readings follow the wall clock. Waits that only pace
+    // the program for the eye (the frame-rate cap) happen only then, so a
+    // fake or fixed clock never runs slower or differently for them.
+    virtual bool RealTime() const { return false; }
 };
 
 class MessageBoxService {
@@ -36,11 +40,12 @@ class SystemClock final : public Clock {
 public:
     std::int32_t TickCount() override;
     void Sleep(int milliseconds) override;
+    bool RealTime() const override { return true; }
 };
 
 // A clock that moves only when told to: Sleep advances it, and tests may add
 // a fixed step on every reading.
-class FakeClock final : public Clock {
+class FakeClock : public Clock {
 public:
     explicit FakeClock(std::int32_t start = 0, std::int32_t stepPerReading = 0)
         : now_(start), step_(stepPerReading) {}
@@ -59,7 +64,11 @@ private:
     std::int32_t step_;
 };
 
-// Writes boxes to standard error: the headless default.
+// A message's text as a terminal shows it: each CR LF becomes LF. Messages
+// keep CR LF for the boxes and the debug log.
+std::string TerminalText(const std::string& text);
+
+// Writes boxes to standard error (with TerminalText): the headless default.
 class StderrMessageBox final : public MessageBoxService {
 public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;

@@ -304,24 +304,28 @@ void clsINI::DeleteSection(const std::string& section) {
 void clsINI::SaveFile() {
     if (!allowSaveFile_)
         return;
-    if (fileName_.empty()) {
-        ShowSaveError(SystemErrorText(ENOENT));
-        return;
-    }
+    const std::string failure = WriteFileOut();
+    // A full disk fails every save the same way: it is told once, until a
+    // save works again.
+    if (!failure.empty() && !saveFailureShown_)
+        ShowSaveError(failure);
+    saveFailureShown_ = !failure.empty();
+}
+
+std::string clsINI::WriteFileOut() const {
+    if (fileName_.empty())
+        return SystemErrorText(ENOENT);
     const std::string target = LinkTarget(fileName_);
     // What would not be read is not replaced either; a folder is left for the
     // rename to refuse.
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
         const std::string refusal = RefusalOf(status);
-        if (!refusal.empty()) {
-            ShowSaveError(target + " " + refusal);
-            return;
-        }
+        if (!refusal.empty())
+            return target + " " + refusal;
     }
     const int error = WriteFileAtomically(target, FileText());
-    if (error != 0)
-        ShowSaveError(SystemErrorText(error));
+    return error != 0 ? SystemErrorText(error) : std::string();
 }
 
 std::string clsINI::FileText() const {

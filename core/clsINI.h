@@ -37,7 +37,8 @@ class clsINI {
     void DeleteSection(const std::string& section);
 
     // Replaces the file atomically when saving is allowed. On failure the
-    // user is told and the data stays in memory.
+    // user is told (once, until a save works again) and the data stays in
+    // memory.
     void SaveFile();
 
     int NumberOfSections() const { return static_cast<int>(sections_.size()); }
@@ -57,12 +58,16 @@ class clsINI {
     int AppendSection(const std::string& name);
     int InsertEntry(int section, const std::string& key, const std::string& value);
     std::string FileText() const;
+    // Writes the file; returns "" or why it could not be written.
+    std::string WriteFileOut() const;
 
     std::string fileName_;
     bool allowSaveFile_ = true;
     // Keys always go in sorted position; kept as a member because the format
     // knows it as one, but nothing outside may switch it off.
     const bool sorted_ = true;
+    // A failure already told: a full disk fails every save the same way.
+    bool saveFailureShown_ = false;
     std::vector<IniSection> sections_;
 };
 

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@ namespace velmora {
 namespace {
 std::string debugLogPath;
 std::string tempFolder;
+// The folder VerifyTempFolder made in place of an unsafe one, or "".
+std::string freshTempFolder;
 std::mt19937 randomEngine;
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
@@ -53,9 +57,24 @@ void ReportQuit(const QuitRequest& quit) {
                                      MessageIcon::Error);
 }
 
+namespace {
+
+// Why a folder cannot serve as the private temporary folder, or "".
+std::string UnsafeBecause(const struct stat& info) {
+    if (!S_ISDIR(info.st_mode))
+        return "is not a folder";
+    if (info.st_uid != ::getuid())
+        return "belongs to another user";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "is writable by other users";
+    return {};
+}
+
+} // namespace
+
 void VerifyTempFolder() {
     // A shared, world-writable folder would let another user plant or delete
-    // files: use a private one and refuse anything else under that name.
+    // files: only a private one is used.
     struct stat info {};
     if (::lstat(tempFolder.c_str(), &info) != 0) {
         if (errno != ENOENT)
@@ -65,12 +84,29 @@ void VerifyTempFolder() {
         if (::lstat(tempFolder.c_str(), &info) != 0)
             QuitWithMessage("VerifyTempFolder: " + SystemErrorText(errno));
     }
-    if (!S_ISDIR(info.st_mode))
-        QuitWithMessage("VerifyTempFolder: " + tempFolder + " is not a folder");
-    if (info.st_uid != ::getuid())
-        QuitWithMessage("VerifyTempFolder: " + tempFolder + " belongs to another user");
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        QuitWithMessage("VerifyTempFolder: " + tempFolder + " is writable by other users");
+    const std::string unsafe = UnsafeBecause(info);
+    if (unsafe.empty())
+        return;
+    // Anyone can make /tmp/velmora-<uid> first; that must not keep the
+    // program from starting. A fresh folder of a name nobody can guess is
+    // private by construction (mkdtemp makes it 0700).
+    std::string fresh = tempFolder + "-XXXXXX";
+    if (::mkdtemp(fresh.data()) == nullptr)
+        QuitWithMessage("VerifyTempFolder: " + tempFolder + " " + unsafe + ", and no other folder "
+                        "could be made: " + SystemErrorText(errno));
+    WriteDebugLog("VerifyTempFolder: " + tempFolder + " " + unsafe + "; using " + fresh);
+    tempFolder = fresh;
+    freshTempFolder = fresh;
+}
+
+void ReleaseTempFolder() {
+    if (freshTempFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(freshTempFolder, ignored);
+    if (tempFolder == freshTempFolder)
+        tempFolder.clear();
+    freshTempFolder.clear();
 }
 
 void ClearTempFolder() {
@@ -148,11 +184,49 @@ float VectorAngle(float y, float x) {
     return a;
 }
 
+namespace {
+
+// True when a temporary file's name (what follows ".NAME-") starts with the
+// id of a running process; a name without one is stale.
+bool WriterIsRunning(const std::string& rest) {
+    const auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 10)
+        return false;
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9')
+            return false;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+void RemoveStaleTempFiles(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = "." + FileNameFromPath(path, true) + "-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (name.size() > prefix.size() && name.rfind(prefix, 0) == 0 &&
+            it->is_regular_file(ignored) && !WriterIsRunning(name.substr(prefix.size())))
+            std::filesystem::remove(it->path(), ignored);
+    }
+}
+
 int WriteFileAtomically(const std::string& path, const std::string& text) {
     const auto slash = path.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "" : path.substr(0, slash));
-    std::string temp = folder + "/." + FileNameFromPath(path, true) + "-XXXXXX";
+    std::string temp = folder + "/." + FileNameFromPath(path, true) + "-" +
+                       std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return errno;

@@ -38,10 +38,14 @@ void WriteDebugLog(const std::string& message);
 void ReportQuit(const QuitRequest& quit);
 
 // Creates the temporary folder (mode 0700) if missing and checks that it is a
-// folder owned by this user that nobody else can write.
+// folder owned by this user that nobody else can write; when it is not, a
+// fresh private folder beside it (mkdtemp) becomes the temporary folder.
 void VerifyTempFolder();
 // Deletes every file directly inside the temporary folder.
 void ClearTempFolder();
+// At the end of the run: removes a fresh folder that VerifyTempFolder made
+// (with what it holds); the usual folder stays.
+void ReleaseTempFolder();
 
 // Reads count (1-4) bytes little-endian at position (1-based; 0 or less reads
 // at the current position). Four bytes give a signed value.
@@ -51,7 +55,11 @@ bool FileHasData(const std::string& path);
 // Writes text to path by way of a temporary file in the same folder, so the
 // old file stays whole until the new one is complete (keeping its
 // permissions). Returns 0 or errno.
+// The temporary file is ".NAME-PID-XXXXXX" beside it.
 int WriteFileAtomically(const std::string& path, const std::string& text);
+// Removes the temporary files that writes of path killed half-way left
+// beside it; those of running processes stay.
+void RemoveStaleTempFiles(const std::string& path);
 std::string FileNameFromPath(const std::string& path, bool keepExtension);
 
 // The program's one pseudo-random sequence, never seeded from the clock.

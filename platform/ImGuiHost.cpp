@@ -17,6 +17,10 @@ namespace velmora {
 
 namespace {
 
+// ImGui settles a change (a hover, a click's release, a moved focus) within a
+// couple of frames of the event that caused it.
+constexpr int SettleFrames = 3;
+
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -52,6 +56,9 @@ struct ImGuiHost::State {
     bool closeRequested = false;
     int width = 0;
     int height = 0;
+    // Frames still to draw before an idle window sleeps until an event: the
+    // one that an event starts and a few after it.
+    int framesToSettle = 0;
     std::function<void(ImGuiIO&)> inputHook;
 
     ~State() {
@@ -97,6 +104,7 @@ ImGuiHost::ImGuiHost(const std::string& title, int width, int height)
     if (!s.context)
         QuitWithMessage("ImGuiHost: " + std::string(SDL_GetError()));
     SDL_GL_SetSwapInterval(1);
+    s.framesToSettle = SettleFrames;
     s.width = width;
     s.height = height;
 
@@ -118,13 +126,16 @@ ImGuiHost::ImGuiHost(const std::string& title, int width, int height)
 
 ImGuiHost::~ImGuiHost() = default;
 
-namespace {
-constexpr int kIdleWaitMilliseconds = 50;
-} // namespace
+bool ImGuiHost::WaitsForEvents() const {
+    return !state_->inputHook && state_->framesToSettle <= 0;
+}
 
 bool ImGuiHost::PollEvents() {
     State& s = *state_;
+    if (s.closeRequested)
+        return true;
     const auto handle = [&s](SDL_Event& event) {
+        s.framesToSettle = SettleFrames;
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_QUIT)
             s.closeRequested = true;
@@ -133,14 +144,20 @@ bool ImGuiHost::PollEvents() {
             s.closeRequested = true;
     };
     SDL_Event event;
-    // An idle dialog waits for the next event (or a short time) instead of
-    // redrawing flat out where the driver gives no vertical sync; scripted
-    // input in tests runs at full speed.
-    if (!s.inputHook && SDL_WaitEventTimeout(&event, kIdleWaitMilliseconds) != 0)
+    // An unchanged dialog needs no redrawing: it sleeps until something
+    // happens rather than drawing the same frame many times a second.
+    if (WaitsForEvents() && SDL_WaitEvent(&event) != 0)
         handle(event);
     while (SDL_PollEvent(&event) != 0)
         handle(event);
+    --s.framesToSettle; // the frame this poll starts
     return s.closeRequested;
+}
+
+void ImGuiHost::Wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
 }
 
 bool ImGuiHost::CloseRequested() const {

@@ -21,7 +21,14 @@ class ImGuiHost {
     ImGuiHost& operator=(const ImGuiHost&) = delete;
 
     // Handles the pending window events; true once the user asked to close.
+    // Once the window has settled after the last event (and no input hook is
+    // set), it first sleeps until the next event comes.
     bool PollEvents();
+    // True when the next PollEvents would sleep until an event.
+    bool WaitsForEvents() const;
+    // Wakes a PollEvents that sleeps, as any event would; safe from any
+    // thread.
+    void Wake();
     bool CloseRequested() const;
     // Closes as if the user had asked: the next PollEvents returns true.
     void RequestClose();

@@ -53,7 +53,7 @@ void SdlMessageBox::ShowMessage(const std::string& title, const std::string& tex
                                 MessageIcon icon) {
     // Also on standard error, for whoever started us from a terminal. The
     // box is modal: it waits until the user dismisses it.
-    std::cerr << title << ": " << text << std::endl;
+    std::cerr << TerminalText(title + ": " + text) << std::endl;
     if (!IsHeadless())
         SDL_ShowSimpleMessageBox(SdlBoxFlags(icon), title.c_str(), text.c_str(), nullptr);
 }

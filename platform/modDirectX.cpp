@@ -1,6 +1,7 @@
 #include "platform/modDirectX.h"
 
 #include "core/FileWrite.h"
+#include "core/Services.h"
 #include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
 #include "platform/GlObjects.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {
@@ -22,9 +24,10 @@ namespace velmora {
 // Gives the device's own code access to the GL names behind the handles.
 struct DeviceAccess {
     static GLuint Name(const ImageSurface& s) { return s.name_; }
+    static GLuint Map(const ImageSurface& s) { return s.map_; }
     static GLuint Name(const DeviceTexture& t) { return t.name_; }
-    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h) {
-        return std::unique_ptr<ImageSurface>(new ImageSurface(name, w, h));
+    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h, GLuint map = 0) {
+        return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h));
     }
     static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h) {
         return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h));
@@ -60,6 +63,11 @@ struct DirectXState {
 
     int width = 0;
     int height = 0;
+    // A window surface that keeps its pixels between frames (the headless
+    // driver's single off-screen buffer) is itself the back buffer: frames
+    // are drawn straight into it and presenting costs no pass. Otherwise the
+    // back buffer is a framebuffer object, copied into the window by Present.
+    bool direct = false;
     gl::Framebuffer backBuffer;
     gl::Texture backColour;
     gl::Renderbuffer backDepth;
@@ -70,11 +78,26 @@ struct DirectXState {
     gl::Program flatProgram;
     GLint flatScreen = -1;
     GLint flatCopy = -1;
+    GLint flatScaled = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
     gl::Buffer flatBuffer;
     gl::Texture whiteTexture;
+    // Present: one pass drawing the back buffer into the window, a copy or,
+    // while a fade runs, through the fade's three 256-entry tables (kept as
+    // one uniform array of levels, red, green, blue).
+    gl::Program presentProgram;
+    GLint presentSize = -1;
+    GLint presentFlip = -1;
+    GLint presentTable = -1;
+    std::array<float, 256 * 4> fadeLevels{};
+    gl::VertexArray presentArray;
+    bool fading = false;
+    // The back buffer while a fade runs on a direct window, which shows the
+    // faded frames.
+    gl::Texture fadeFrame;
+    gl::Framebuffer fadeFrameBuffer;
 
     Viewport viewport;
     Viewport viewPort3D;
@@ -96,12 +119,22 @@ struct DirectXState {
 
     BatchKind batch = BatchKind::None;
     GLuint batchTexture = 0;
+    GLuint batchMap = 0;
     std::vector<WorldVertex> worldBatch;
     std::vector<Vertex2D> flatBatch;
 
     DeviceStats stats;
     std::string screenshotFolder = ".";
     std::function<void()> presentObserver;
+    int frameRateCap = 0;
+    // The tick count (fractional) before which the next frame is not shown.
+    double nextPresent = -1.0e300;
+    // Set at each Present: the next one waits for it, so that at most one
+    // frame is queued (a software renderer would otherwise let frames, and
+    // the memory they hold, pile up while the game runs ahead).
+    GLsync frameFence = nullptr;
+    bool keepPresented = false;
+    std::vector<std::uint8_t> presented;
 };
 
 DirectXState dx;
@@ -146,18 +179,55 @@ void main() {
 }
 )";
 
-// Copies fetch texels by integer position, so pictures land pixel for pixel.
+// Copies fetch texels by integer position, so pictures land pixel for pixel;
+// a scaled surface looks its source column and row up in its map (row 0
+// the columns, row 1 the rows).
 const char* const FlatFragmentShader = R"(#version 330 core
 flat in ivec2 vOffset;
 flat in vec4 vColour;
 uniform sampler2D uTexture;
+uniform isampler2D uMap;
 uniform int uCopy;
+uniform int uScaled;
 out vec4 oColour;
 void main() {
-    if (uCopy != 0)
-        oColour = texelFetch(uTexture, ivec2(gl_FragCoord.xy) + vOffset, 0);
-    else
+    if (uCopy == 0) {
         oColour = vColour;
+        return;
+    }
+    ivec2 p = ivec2(gl_FragCoord.xy) + vOffset;
+    if (uScaled != 0)
+        p = ivec2(texelFetch(uMap, ivec2(p.x, 0), 0).r, texelFetch(uMap, ivec2(p.y, 1), 0).r);
+    oColour = texelFetch(uTexture, p, 0);
+}
+)";
+
+// A triangle over the whole window, no vertex data.
+const char* const PresentVertexShader = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// The window's row 0 is the bottom one, the back buffer's the top one. A
+// window of another size than the back buffer takes the nearest pixel.
+// Blue, green and red of every pixel go through the fade's tables (entry v
+// holds the three levels for the value v).
+const char* const PresentFragmentShader = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform vec4 uFadeTable[256];
+uniform ivec4 uSize; // back buffer width, height; window width, height
+uniform int uFlip;
+out vec4 oColour;
+void main() {
+    ivec2 window = ivec2(gl_FragCoord.xy);
+    ivec2 source = ivec2(window.x * uSize.x / uSize.z, window.y * uSize.y / uSize.w);
+    if (uFlip != 0)
+        source.y = uSize.y - 1 - source.y;
+    vec4 c = texelFetch(uFrame, source, 0);
+    ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
+    oColour = vec4(uFadeTable[v.r].r, uFadeTable[v.g].g, uFadeTable[v.b].b, 1.0);
 }
 )";
 
@@ -227,7 +297,15 @@ Matrix4 ScreenToClip() {
 
 void ApplyGlViewport(const Viewport& v) { glViewport(v.X, v.Y, v.Width, v.Height); }
 
-void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, dx.backBuffer.Get()); }
+GLuint BackBufferName() { return dx.direct ? 0 : dx.backBuffer.Get(); }
+
+void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, BackBufferName()); }
+
+// Where the back buffer's pixels are read from: during a fade on a direct
+// window, the frame kept aside.
+GLuint ReadBackBufferName() {
+    return dx.direct && dx.fadeFrameBuffer ? dx.fadeFrameBuffer.Get() : BackBufferName();
+}
 
 GLuint TextureName(int index) {
     if (index >= 0 && index < static_cast<int>(dx.textures.size()) && dx.textures[index])
@@ -277,6 +355,9 @@ void Flush() {
         glUseProgram(dx.flatProgram.Get());
         glUniform2f(dx.flatScreen, static_cast<float>(dx.width), static_cast<float>(dx.height));
         glUniform1i(dx.flatCopy, dx.batch == BatchKind::Copy ? 1 : 0);
+        glUniform1i(dx.flatScaled, dx.batch == BatchKind::Copy && dx.batchMap != 0 ? 1 : 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -294,13 +375,15 @@ void Flush() {
     }
     dx.batch = BatchKind::None;
     dx.batchTexture = 0;
+    dx.batchMap = 0;
 }
 
-void Begin(BatchKind kind, GLuint texture) {
-    if (dx.batch != kind || dx.batchTexture != texture)
+void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
+    if (dx.batch != kind || dx.batchTexture != texture || dx.batchMap != map)
         Flush();
     dx.batch = kind;
     dx.batchTexture = texture;
+    dx.batchMap = map;
 }
 
 void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offsetY,
@@ -356,6 +439,41 @@ bool MakeBackBuffer() {
     return false;
 }
 
+// The window keeps its pixels across a swap when a cleared colour survives
+// one; only then, and with a depth buffer of its own, can it be the back
+// buffer.
+// VELMORA_BACK_BUFFER=framebuffer keeps the framebuffer object anyway (the
+// tests compare the two ways).
+bool WindowKeepsItsPixels() {
+    if (const char* mode = std::getenv("VELMORA_BACK_BUFFER");
+        mode != nullptr && std::strcmp(mode, "framebuffer") == 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0)
+        return false;
+    int drawableW = 0;
+    int drawableH = 0;
+    SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
+    if (drawableW != dx.width || drawableH != dx.height)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    if (glGetError() != GL_NO_ERROR || depthBits < 24)
+        return false;
+    glViewport(0, 0, dx.width, dx.height);
+    glClearColor(10.0f / 255.0f, 20.0f / 255.0f, 30.0f / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(dx.window.get());
+    std::uint8_t p[4] = {};
+    glReadPixels(dx.width / 2, dx.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    if (p[0] != 10 || p[1] != 20 || p[2] != 30)
+        return false;
+    WriteDebugLog(depthBits >= 32 ? "D3DFMT_D32, D3DFMT_X8R8G8B8" : "D3DFMT_D24X8, D3DFMT_X8R8G8B8");
+    return true;
+}
+
 void MakePipelines() {
     dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
     dx.flatProgram = LinkProgram(FlatVertexShader, FlatFragmentShader);
@@ -367,8 +485,10 @@ void MakePipelines() {
     glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
     dx.flatScreen = glGetUniformLocation(dx.flatProgram.Get(), "uScreen");
     dx.flatCopy = glGetUniformLocation(dx.flatProgram.Get(), "uCopy");
+    dx.flatScaled = glGetUniformLocation(dx.flatProgram.Get(), "uScaled");
     glUseProgram(dx.flatProgram.Get());
     glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(dx.flatProgram.Get(), "uMap"), 1);
 
     dx.quadArray = gl::MakeVertexArray();
     dx.quadBuffer = gl::MakeBuffer();
@@ -394,6 +514,17 @@ void MakePipelines() {
                           reinterpret_cast<const void*>(offsetof(Vertex2D, r)));
     glBindVertexArray(0);
 
+    dx.presentProgram = LinkProgram(PresentVertexShader, PresentFragmentShader);
+    if (!dx.presentProgram)
+        QuitWithMessage("Error creating d3dDevice!");
+    glUseProgram(dx.presentProgram.Get());
+    glUniform1i(glGetUniformLocation(dx.presentProgram.Get(), "uFrame"), 0);
+    dx.presentTable = glGetUniformLocation(dx.presentProgram.Get(), "uFadeTable");
+    dx.presentSize = glGetUniformLocation(dx.presentProgram.Get(), "uSize");
+    dx.presentFlip = glGetUniformLocation(dx.presentProgram.Get(), "uFlip");
+    dx.presentArray = gl::MakeVertexArray();
+    dx.fading = false;
+
     dx.whiteTexture = gl::MakeTexture();
     glBindTexture(GL_TEXTURE_2D, dx.whiteTexture.Get());
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -411,8 +542,7 @@ void InitRenderStates() {
     glDisable(GL_BLEND);
     glDisable(GL_DITHER);
     dx.view = Matrix4::Identity();
-    dx.projection =
-        MatrixPerspectiveFovLH(ProjectionFovY, ProjectionAspect, ProjectionNear, ProjectionFar);
+    dx.projection = ProjectionForViewport(dx.width, dx.height);
     dx.ambient = 0x00FFFFFF;
     dx.fullViewPort = {0, 0, dx.width, dx.height, 0.0f, 1.0f};
     dx.viewPort3D = dx.fullViewPort;
@@ -439,9 +569,12 @@ void StartGraphics(const DeviceSettings& settings) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // A window that may serve as the back buffer (the headless driver's)
+    // gets a depth buffer; another needs none, the back buffer has its own.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The window itself needs no depth: the back buffer has its own.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (settings.hidden)
         flags |= SDL_WINDOW_HIDDEN;
@@ -473,11 +606,43 @@ void StartGraphics(const DeviceSettings& settings) {
     SDL_GL_SetSwapInterval(1);
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!MakeBackBuffer())
+    dx.direct = WindowKeepsItsPixels();
+    if (!dx.direct && !MakeBackBuffer())
         QuitWithMessage("Unable to establish a back buffer depth for the graphics adapter.");
     MakePipelines();
     InitRenderStates();
     dx.focused = true;
+}
+
+// The frame-rate cap. Where vsync holds, the swap itself waits for the
+// display and these waits end early or not at all; where it does not (many
+// software renderers, remote displays), they keep a loop that never sleeps
+// from drawing thousands of frames a second on every core.
+constexpr double FrameSlackMs = 2.0;
+
+bool FrameRateCapped() {
+    const Clock* clock = Services().clock;
+    return dx.frameRateCap > 0 && clock != nullptr && clock->RealTime();
+}
+
+void WaitForFrameTime() {
+    if (!FrameRateCapped())
+        return;
+    Clock& clock = *Services().clock;
+    const double early = dx.nextPresent - static_cast<double>(clock.TickCount());
+    if (early >= 1.0)
+        clock.Sleep(static_cast<int>(std::lround(early)));
+}
+
+// The next frame is due one period after this one, on the schedule while it
+// is kept; after a slow frame (or a swap that waited for the display) one
+// period from now, less a little slack so that a vsync'ed swap is not missed.
+void NoteFrameShown() {
+    if (!FrameRateCapped())
+        return;
+    const double period = 1000.0 / dx.frameRateCap;
+    const auto now = static_cast<double>(Services().clock->TickCount());
+    dx.nextPresent = std::max(dx.nextPresent + period, now + period - FrameSlackMs);
 }
 
 } // namespace
@@ -489,6 +654,8 @@ ImageSurface::~ImageSurface() {
         if (dx.batchTexture == name_)
             Flush();
         glDeleteTextures(1, &name_);
+        if (map_ != 0)
+            glDeleteTextures(1, &map_);
     }
 }
 
@@ -525,6 +692,13 @@ Matrix4 MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar
     Matrix4 r{};
     r.m = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, depth, 1, 0, 0, -zNear * depth, 0};
     return r;
+}
+
+Matrix4 ProjectionForViewport(int width, int height) {
+    const float aspect =
+        width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.6f;
+    const float fovY = 2.0f * std::atan(ProjectionHalfWidth / aspect);
+    return MatrixPerspectiveFovLH(fovY, aspect, ProjectionNear, ProjectionFar);
 }
 
 Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up) {
@@ -580,6 +754,53 @@ std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
     return DeviceAccess::MakeSurface(name, width, height);
 }
 
+std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sourceHeight,
+                                                       std::span<const std::uint8_t> bgra,
+                                                       std::span<const int> columns,
+                                                       std::span<const int> rows) {
+    const int width = static_cast<int>(columns.size());
+    const int height = static_cast<int>(rows.size());
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const GLuint name = UploadBgraTexture(sourceWidth, sourceHeight, bgra);
+    if (name == 0)
+        return nullptr;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const int mapWidth = std::max(width, height);
+    std::vector<std::int32_t> map(static_cast<std::size_t>(mapWidth) * 2, 0);
+    for (int j = 0; j < width; ++j)
+        map[j] = std::clamp(columns[j], 0, sourceWidth - 1);
+    for (int i = 0; i < height; ++i)
+        map[mapWidth + i] = std::clamp(rows[i], 0, sourceHeight - 1);
+    GLuint mapName = 0;
+    glGenTextures(1, &mapName);
+    glBindTexture(GL_TEXTURE_2D, mapName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32I, mapWidth, 2, 0, GL_RED_INTEGER, GL_INT, map.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return DeviceAccess::MakeSurface(name, width, height, mapName);
+}
+
+std::unique_ptr<ImageSurface> CopyBackBuffer() {
+    if (!dx.context)
+        return nullptr;
+    Flush();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, dx.width, dx.height);
+    BindBackBuffer();
+    return DeviceAccess::MakeSurface(name, dx.width, dx.height);
+}
+
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
                                                    std::span<const std::uint8_t> bgra) {
     const GLuint name = UploadBgraTexture(width, height, bgra);
@@ -626,10 +847,21 @@ void StopDirectX() {
         dx.flatArray.Reset();
         dx.flatBuffer.Reset();
         dx.whiteTexture.Reset();
+        dx.presentProgram.Reset();
+        dx.presentArray.Reset();
+        dx.fadeFrameBuffer.Reset();
+        dx.fadeFrame.Reset();
+        dx.fading = false;
+        if (dx.frameFence != nullptr)
+            glDeleteSync(dx.frameFence);
+        dx.frameFence = nullptr;
         dx.backBuffer.Reset();
         dx.backColour.Reset();
         dx.backDepth.Reset();
     }
+    dx.keepPresented = false;
+    std::vector<std::uint8_t>().swap(dx.presented);
+    dx.direct = false;
     dx.context.reset();
     dx.window.reset();
     if (dx.videoStarted) {
@@ -638,6 +870,8 @@ void StopDirectX() {
         dx.videoStarted = false;
     }
     dx.started = false;
+    // The cap belongs to the window that asked for it.
+    SetFrameRateCap(0);
 }
 
 bool DeviceStarted() { return dx.started; }
@@ -658,6 +892,7 @@ void SetupViewports(int viewWidth, int statusBarTop) {
     const auto bottom = static_cast<float>(h);
     dx.overlayQuad = {ScreenVertex{left, bottom, 0, 1, 0, 1}, ScreenVertex{left, 0, 0, 1, 0, 0},
                       ScreenVertex{right, bottom, 0, 1, 1, 1}, ScreenVertex{right, 0, 0, 1, 1, 0}};
+    dx.projection = ProjectionForViewport(w, h);
     SetViewport(dx.viewPort3D);
 }
 
@@ -811,6 +1046,112 @@ void BeginScene() {}
 
 void EndScene() { Flush(); }
 
+namespace {
+void WaitForFrameFence() {
+    if (dx.frameFence == nullptr)
+        return;
+    glClientWaitSync(dx.frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+    glDeleteSync(dx.frameFence);
+    dx.frameFence = nullptr;
+}
+
+// The window's pixels before the swap, turned top row first.
+void ReadWindowPixels(int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (dx.direct) {
+        dx.presented = std::move(bottomUp); // drawn in the back buffer's row order
+        return;
+    }
+    dx.presented.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dx.presented.data() + row * static_cast<std::size_t>(y),
+                    bottomUp.data() + row * static_cast<std::size_t>(height - 1 - y), row);
+}
+} // namespace
+
+void SetPresentFade(const FadeTables& tables) {
+    if (!dx.context)
+        return;
+    for (int v = 0; v < 256; ++v) {
+        dx.fadeLevels[v * 4] = static_cast<float>(tables[2][v]) / 255.0f;     // red
+        dx.fadeLevels[v * 4 + 1] = static_cast<float>(tables[1][v]) / 255.0f; // green
+        dx.fadeLevels[v * 4 + 2] = static_cast<float>(tables[0][v]) / 255.0f; // blue
+        dx.fadeLevels[v * 4 + 3] = 1.0f;
+    }
+    Flush();
+    if (dx.direct && !dx.fadeFrameBuffer) {
+        // The window is about to show faded frames: its pixels, the back
+        // buffer, are kept aside on the device until the fade ends.
+        dx.fadeFrame = gl::MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, dx.fadeFrame.Get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dx.width, dx.height, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, dx.width, dx.height);
+        dx.fadeFrameBuffer = gl::MakeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               dx.fadeFrame.Get(), 0);
+        BindBackBuffer();
+    }
+    dx.fading = true;
+}
+
+void ClearPresentFade() {
+    if (dx.context && dx.fadeFrameBuffer) {
+        // The kept pixels back into the window.
+        Flush();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.fadeFrameBuffer.Get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, dx.width, dx.height, 0, 0, dx.width, dx.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // Done with it before it goes, so that its memory goes at once.
+        glFinish();
+        dx.fadeFrameBuffer.Reset();
+        dx.fadeFrame.Reset();
+        BindBackBuffer();
+    }
+    dx.fading = false;
+}
+
+namespace {
+// The one pass of a fade's frame: the back buffer into the window through
+// the fade's tables.
+void PresentFaded(int drawableW, int drawableH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(dx.presentProgram.Get());
+    glUniform4i(dx.presentSize, dx.width, dx.height, drawableW, drawableH);
+    // A direct window keeps the back buffer's row order.
+    glUniform1i(dx.presentFlip, dx.direct ? 0 : 1);
+    glUniform4fv(dx.presentTable, 256, dx.fadeLevels.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, dx.direct ? dx.fadeFrame.Get() : dx.backColour.Get());
+    glBindVertexArray(dx.presentArray.Get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+} // namespace
+
+void KeepPresentedFrames(bool keep) {
+    dx.keepPresented = keep;
+    if (!keep)
+        std::vector<std::uint8_t>().swap(dx.presented);
+}
+
+const std::vector<std::uint8_t>& PresentedFrame() { return dx.presented; }
+
 void Present() {
     if (!dx.context)
         return;
@@ -818,16 +1159,50 @@ void Present() {
     int drawableW = dx.width;
     int drawableH = dx.height;
     SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The back buffer keeps its top row first; the window wants it last.
-    glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    if (dx.fading) {
+        PresentFaded(drawableW, drawableH);
+    } else if (!dx.direct) {
+        // The back buffer keeps its top row first; the window wants it last.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, dx.width, dx.height, 0, drawableH, drawableW, 0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (dx.keepPresented)
+        ReadWindowPixels(drawableW, drawableH);
+    WaitForFrameFence();
+    WaitForFrameTime();
     SDL_GL_SwapWindow(dx.window.get());
+    dx.frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    NoteFrameShown();
     BindBackBuffer();
     ++dx.stats.presents;
     if (dx.presentObserver)
         dx.presentObserver();
+}
+
+void PresentClearedWindow(std::uint32_t colour) {
+    if (!dx.context)
+        return;
+    Flush();
+    int drawableW = dx.width;
+    int drawableH = dx.height;
+    SDL_GL_GetDrawableSize(dx.window.get(), &drawableW, &drawableH);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(dx.window.get());
+    BindBackBuffer();
+}
+
+void FinishDrawing() {
+    if (dx.context) {
+        Flush();
+        glFinish();
+    }
 }
 
 void SetScreenshotFolder(const std::string& folder) {
@@ -853,6 +1228,23 @@ bool SaveScreenshot() {
 }
 
 void SetPresentObserver(std::function<void()> observer) { dx.presentObserver = std::move(observer); }
+
+void SetFrameRateCap(int framesPerSecond) {
+    dx.frameRateCap = std::max(0, framesPerSecond);
+    dx.nextPresent = -1.0e300;
+}
+
+int FrameRateCap() { return dx.frameRateCap; }
+
+int DisplayRefreshRate() {
+    if (!dx.window)
+        return 0;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(dx.window.get());
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return std::max(0, mode.refresh_rate);
+}
 
 void Clear(const ScreenRect* rect, std::uint32_t colour) {
     if (!dx.context)
@@ -902,7 +1294,7 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     bottom = std::min(bottom, top + (dx.height - dstY));
     if (right <= left || bottom <= top)
         return;
-    Begin(BatchKind::Copy, DeviceAccess::Name(source));
+    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
     AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
                 0);
 }
@@ -946,7 +1338,7 @@ void ReadBackBuffer(std::vector<std::uint8_t>& bgra) {
     if (!dx.context)
         return;
     Flush();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
 }
@@ -956,6 +1348,15 @@ void WriteBackBuffer(std::span<const std::uint8_t> bgra) {
         bgra.size() < static_cast<std::size_t>(dx.width) * static_cast<std::size_t>(dx.height) * 4)
         return;
     Flush();
+    if (dx.direct) {
+        // Into the window through a copy of its own.
+        const std::unique_ptr<ImageSurface> pixels = CreateImageSurface(dx.width, dx.height, bgra);
+        if (pixels) {
+            CopyRects(*pixels, {0, 0, dx.width, dx.height}, 0, 0);
+            Flush();
+        }
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, dx.backColour.Get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -967,7 +1368,7 @@ std::uint32_t BackBufferPixel(int x, int y) {
         return 0;
     Flush();
     std::uint8_t p[4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, dx.backBuffer.Get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
     glReadPixels(x, y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, p);
     return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
            p[0];
@@ -981,14 +1382,13 @@ bool SaveBackBufferPng(const std::string& path, std::string* failure) {
     };
     if (!dx.context)
         return fail("there is no game window");
-    std::vector<std::uint8_t> bgra;
-    ReadBackBuffer(bgra);
+    // Read straight as the PNG's rows: no four-byte copy of the screen.
+    Flush();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dx.width) * dx.height * 3);
-    for (std::size_t i = 0, n = static_cast<std::size_t>(dx.width) * dx.height; i < n; ++i) {
-        rgb[i * 3] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4];
-    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadBackBufferName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dx.width, dx.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Encoded in memory first: the file writer checks every step, which the
     // PNG writer's own file output does not.
     std::vector<std::uint8_t> png;

@@ -1,6 +1,9 @@
 // The graphics device: one game window with an OpenGL 3.3 core context,
-// a persistent back buffer (an off-screen framebuffer that is blitted to the
-// window on Present), the fixed render states of the 3D view, its viewports,
+// a persistent back buffer (the window itself where its surface keeps its
+// pixels between frames, as the headless driver's does; otherwise an
+// off-screen framebuffer copied into the window by Present in one pass),
+// fades applied as the frame is presented, the fixed render states of the
+// 3D view, its viewports,
 // the four-vertex quads it is drawn from, and the 2D copies that screens are
 // composed of. No SDL or OpenGL type appears here, so render/ and the game
 // code can include it freely.
@@ -67,14 +70,17 @@ Matrix4 MatrixLookAtLH(const Vector3& eye, const Vector3& at, const Vector3& up)
 // (x, y, z, 1) * m as clip coordinates x, y, z, w.
 std::array<float, 4> TransformPoint(const Matrix4& m, const Vector3& p);
 
-// The projection fixed at start: vertical field of view 3.14159/4, aspect
-// 320/200 (width over height), near 0.1, far 200. That aspect gives a
-// horizontal field of about 67 degrees, the fan of the 3D view's rays; its
-// inverse, 200/320, would stretch the picture 2.56 times sideways.
-inline constexpr float ProjectionFovY = 3.14159f / 4.0f;
-inline constexpr float ProjectionAspect = 1.6f;
+// The 3D view's projection, left-handed, near 0.1, far 200. Its horizontal
+// field is the fan of the view's rays (the camera plane's half-width
+// cos 48 degrees, 2 atan 0.66913, about 67 degrees); the vertical field
+// follows the viewport's width over height, so that with square pixels a
+// cell's face is square at every screen size and with any status or side
+// bar (about 45 degrees at the 320 x 200 proportions). SetupViewports sets
+// it for ViewPort3D.
+inline constexpr float ProjectionHalfWidth = 0.66913f;
 inline constexpr float ProjectionNear = 0.1f;
 inline constexpr float ProjectionFar = 200.0f;
+Matrix4 ProjectionForViewport(int width, int height);
 
 struct DeviceSettings {
     int width = 640;
@@ -85,6 +91,9 @@ struct DeviceSettings {
 };
 
 // An off-screen picture in the back buffer's format, copied with CopyRects.
+// A scaled surface keeps only its source image and which source column and
+// row each of its own columns and rows shows, so a screen-sized picture
+// costs no screen-sized buffer.
 class ImageSurface {
 public:
     ~ImageSurface();
@@ -95,8 +104,10 @@ public:
 
 private:
     friend struct DeviceAccess;
-    ImageSurface(unsigned name, int width, int height) : name_(name), width_(width), height_(height) {}
+    ImageSurface(unsigned name, unsigned map, int width, int height)
+        : name_(name), map_(map), width_(width), height_(height) {}
     unsigned name_;
+    unsigned map_; // 0: unscaled
     int width_;
     int height_;
 };
@@ -123,6 +134,13 @@ private:
 // green, red, x), top row first. Needs a started device.
 std::unique_ptr<ImageSurface> CreateImageSurface(int width, int height,
                                             std::span<const std::uint8_t> bgra);
+// Creates a width x height surface showing sourceWidth x sourceHeight pixels
+// (four bytes each as above): its column j shows source column columns[j],
+// its row i source row rows[i].
+std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sourceHeight,
+                                                       std::span<const std::uint8_t> bgra,
+                                                       std::span<const int> columns,
+                                                       std::span<const int> rows);
 // Creates a texture from w x h pixels of four bytes (blue, green, red,
 // alpha), top row first, and builds every mip level below it.
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
@@ -221,12 +239,42 @@ bool SaveBackBufferPng(const std::string& path, std::string* failure = nullptr);
 // the folder (the program folder). False when none could be written.
 void SetScreenshotFolder(const std::string& folder);
 bool SaveScreenshot();
+// The frame-rate cap: Present sleeps the rest of each frame so that frames
+// come no faster than this many a second where vsync does not hold them
+// back; 0 (the default, and again after StopDirectX) leaves them unbounded.
+// It waits only on a real-time clock (Clock::RealTime).
+void SetFrameRateCap(int framesPerSecond);
+int FrameRateCap();
+// The refresh rate of the game window's display; 0 when unknown.
+int DisplayRefreshRate();
+
 // Runs after every Present (the --screenshot option watches it).
 void SetPresentObserver(std::function<void()> observer);
+// Fades are applied when the frame is presented, leaving the back buffer
+// as it is: tables[0], [1] and [2] map blue, green and red (the pixel's
+// bytes 0, 1 and 2) of every pixel shown until ClearPresentFade.
+using FadeTables = std::array<std::array<std::uint8_t, 256>, 3>;
+void SetPresentFade(const FadeTables& tables);
+void ClearPresentFade();
+// Copies the whole back buffer into a surface of its size (a screen saved
+// on the device, put back with CopyRects).
+std::unique_ptr<ImageSurface> CopyBackBuffer();
+// With keeping on, every Present also reads back what the window is shown
+// (four bytes a pixel, top row first), for tests that compare frames; off,
+// the copy is dropped.
+void KeepPresentedFrames(bool keep);
+const std::vector<std::uint8_t>& PresentedFrame();
 
 // Window state.
 bool GameWindowHasFocus();
 void MinimiseGameWindow();
+
+// The cheapest frame, the benchmarks' reference: clears the window's own
+// framebuffer and swaps (a window that is the back buffer loses its
+// picture).
+void PresentClearedWindow(std::uint32_t colour);
+// Waits until the device has drawn everything asked of it (benchmarks).
+void FinishDrawing();
 
 // Counters for tests and benchmarks.
 struct DeviceStats {

@@ -33,7 +33,6 @@ struct KeyboardState {
     std::deque<DeviceEvent> mouseEvents;
     bool started = false;
     bool mouseAcquired = false;
-    bool closeRequested = false;
     bool quitSignalled = false;
     bool realInputIgnored = false;
     std::function<void()> pollHook;
@@ -309,7 +308,7 @@ void PumpEvents() {
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 NoteGameWindowFocus(false);
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                kb.closeRequested = true;
+                kb.quitSignalled = true; // the close button is a quit request
             break;
         case SDL_QUIT:
             kb.quitSignalled = true;
@@ -327,7 +326,6 @@ void StartInputDevices() {
     WriteDebugLog("Creating DirectInput: Keyboard");
     kb.keyEvents.clear();
     kb.mouseEvents.clear();
-    kb.closeRequested = false;
     kb.quitSignalled = false;
     // A fresh start has no key or button down; the bindings stay.
     InputState& in = kb.input;
@@ -589,7 +587,6 @@ void ReleaseMouse() {
     kb.mouseAcquired = false;
 }
 
-bool CloseRequested() { return kb.closeRequested; }
 bool QuitSignalled() { return kb.quitSignalled; }
 
 void PushKeyEvent(int code, bool down) {
@@ -612,6 +609,24 @@ void PushMouseMotion(int dx, int dy) {
 void PushQuitEvent() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(WindowEventKind kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = GameWindowHandle() != nullptr ? SDL_GetWindowID(GameWindowHandle()) : 0;
+    switch (kind) {
+    case WindowEventKind::FocusLost:
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        break;
+    case WindowEventKind::FocusGained:
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        break;
+    case WindowEventKind::Close:
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        break;
+    }
     SDL_PushEvent(&e);
 }
 

@@ -100,11 +100,9 @@ int SdlFromScanCode(int code);
 void AcquireMouse();
 void ReleaseMouse();
 
-// True once the window system asked to close the game window (the request
-// itself is refused, as the menus own quitting).
-bool CloseRequested();
 // True once the program was told to end (SIGINT, SIGTERM, the session
-// ending): the game window then quits as the player would.
+// ending, the game window's close button or Alt+F4): the game window then
+// quits as the player would.
 bool QuitSignalled();
 
 // Lets the window system deliver its pending events without reading the
@@ -119,6 +117,10 @@ void PushMouseMotion(int dx, int dy);
 void PushMouseButton(int button, bool down);
 // The request to end the program that a signal or the session makes.
 void PushQuitEvent();
+// The window manager's events for the game window: the focus going and
+// coming back, and its close button (or Alt+F4).
+enum class WindowEventKind { FocusLost, FocusGained, Close };
+void PushWindowEvent(WindowEventKind kind);
 
 // Scripted play: events put straight into the device queues, and the real
 // keyboard and mouse shut out while ignored is set (a wait for a key then

@@ -4,11 +4,17 @@
 #include "platform/DeviceInternal.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -119,14 +125,54 @@ Channel* FindChannel(int id) {
     return it == sound.channels.end() ? nullptr : &it->second;
 }
 
+// The audio library of Linux (ALSA) writes its own lines to standard error
+// when it finds no card; held back while the device opens, so that a machine
+// without one sees the single line below instead.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+// Without a working audio device the game plays silent: every sound call
+// then does nothing. The log and standard error say so once.
+void RunSilent(const std::string& reason) {
+    const std::string text = "No working sound device (" + reason + "): playing without sound.";
+    WriteDebugLog("StartDirectX: " + text);
+    std::cerr << "velmora: " << text << std::endl;
+    if (sound.audioStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sound.audioStarted = false;
+    }
+}
+
 } // namespace
 
 void StartSoundDevice() {
     WriteDebugLog("Creating DirectSound");
+    std::optional<QuietStandardError> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        WriteDebugLog(std::string("StartDirectX: ") + SDL_GetError());
-        QuitWithMessage(
-            "Unable to start DirectSound. Check to see that your sound card is properly installed.");
+        quiet.reset();
+        RunSilent(SDL_GetError());
+        return;
     }
     sound.audioStarted = true;
     SDL_AudioSpec wanted{};
@@ -137,10 +183,10 @@ void StartSoundDevice() {
     wanted.callback = AudioCallback;
     SDL_AudioSpec obtained{};
     sound.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    quiet.reset();
     if (sound.device == 0) {
-        WriteDebugLog(std::string("StartDirectX: ") + SDL_GetError());
-        QuitWithMessage(
-            "Unable to start DirectSound. Check to see that your sound card is properly installed.");
+        RunSilent(SDL_GetError());
+        return;
     }
     WriteDebugLog("Creating MusicBuffer");
     std::fill(sound.music.begin(), sound.music.end(), std::uint8_t{0});

@@ -25,6 +25,18 @@ int ScaleTo(int v, int screenSize, int designSize) {
 int ScaleX(int v) { return ScaleTo(v, ScreenWidth(), 320); }
 int ScaleY(int v) { return ScaleTo(v, ScreenHeight(), 200); }
 
+std::vector<int> ScaleIndices(int size, int scaledSize) {
+    std::vector<int> indices(static_cast<std::size_t>(std::max(0, scaledSize)), 0);
+    if (size <= 0 || scaledSize <= 0)
+        return indices;
+    // The factor is single precision, its product with the index exact: a
+    // float product rounds 12 x (200/480) up to 5.
+    const float factor = static_cast<float>(size) / static_cast<float>(scaledSize);
+    for (int j = 0; j < scaledSize; ++j)
+        indices[j] = std::min(size - 1, static_cast<int>(std::floor(static_cast<double>(factor) * j)));
+    return indices;
+}
+
 std::vector<std::uint8_t> ScalePixels(std::span<const std::uint8_t> pixels, int width, int height,
                                       int scaledWidth, int scaledHeight) {
     const int stride = RowStrideFor(scaledWidth);
@@ -32,17 +44,10 @@ std::vector<std::uint8_t> ScalePixels(std::span<const std::uint8_t> pixels, int 
     if (width <= 0 || height <= 0 || scaledWidth <= 0 || scaledHeight <= 0 ||
         pixels.size() < static_cast<std::size_t>(width) * height)
         return out;
-    // The factors are single precision, their products with the row and
-    // column exact: a float product rounds 12 x (200/480) up to 5.
-    const float fy = static_cast<float>(height) / static_cast<float>(scaledHeight);
-    const float fx = static_cast<float>(width) / static_cast<float>(scaledWidth);
-    std::vector<int> columns(static_cast<std::size_t>(scaledWidth));
-    for (int j = 0; j < scaledWidth; ++j)
-        columns[j] = std::min(width - 1, static_cast<int>(std::floor(static_cast<double>(fx) * j)));
+    const std::vector<int> columns = ScaleIndices(width, scaledWidth);
+    const std::vector<int> rows = ScaleIndices(height, scaledHeight);
     for (int i = 0; i < scaledHeight; ++i) {
-        const int row =
-            std::min(height - 1, static_cast<int>(std::floor(static_cast<double>(fy) * i)));
-        const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(row) * width;
+        const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(rows[i]) * width;
         std::uint8_t* target = out.data() + static_cast<std::size_t>(i) * stride;
         for (int j = 0; j < scaledWidth; ++j)
             target[j] = source[columns[j]];
@@ -101,15 +106,17 @@ void MakePictureSurface(PictureEntry& entry, std::span<const std::uint8_t> pixel
     if (width > 0 && height > 0) {
         const int w = ScaleX(width);
         const int h = ScaleY(height);
-        std::vector<std::uint8_t> scaled = ScalePixels(pixels, width, height, w, h);
         entry.RowStride = RowStrideFor(w);
         if (keep)
-            entry.Pixels = scaled;
+            entry.Pixels = ScalePixels(pixels, width, height, w, h);
         entry.Width = w;
         entry.Height = h;
-        if (w > 0 && h > 0)
-            entry.Surface =
-                CreateImageSurface(w, h, IndexedToBgra(scaled, w, h, entry.RowStride, palette, 0));
+        // Only the source image goes to the device; the surface scales it
+        // as it is copied.
+        if (w > 0 && h > 0 && pixels.size() >= static_cast<std::size_t>(width) * height)
+            entry.Surface = CreateScaledImageSurface(
+                width, height, IndexedToBgra(pixels, width, height, width, palette, 0),
+                ScaleIndices(width, w), ScaleIndices(height, h));
     }
     entry.PaletteChunk = paletteChunk;
     const int left = ScaleX(x);

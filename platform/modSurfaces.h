@@ -27,6 +27,9 @@ int ScaleTo(int v, int screenSize, int designSize);
 // result are dw rounded up to a multiple of 4 bytes apart, padding 0.
 std::vector<std::uint8_t> ScalePixels(std::span<const std::uint8_t> pixels, int width, int height,
                                       int scaledWidth, int scaledHeight);
+// The source index of each of scaledSize scaled indices, as ScalePixels
+// picks its rows and columns.
+std::vector<int> ScaleIndices(int size, int scaledSize);
 inline int RowStrideFor(int width) { return (width + 3) / 4 * 4; }
 
 // Palette images to four bytes a pixel (blue, green, red, alpha 255). With a

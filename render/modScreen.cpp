@@ -91,10 +91,12 @@ bool RenderTextMask(const std::string& text, std::vector<std::uint8_t>& mask, in
     return true;
 }
 
-std::vector<std::uint8_t> CaptureScreen() {
-    std::vector<std::uint8_t> pixels;
-    ReadBackBuffer(pixels);
-    return pixels;
+// The screen saved on the device, and put back.
+std::unique_ptr<ImageSurface> SaveScreen() { return CopyBackBuffer(); }
+
+void RestoreScreen(const std::unique_ptr<ImageSurface>& saved) {
+    if (saved)
+        CopyRects(*saved, {0, 0, saved->Width(), saved->Height()}, 0, 0);
 }
 
 // Reads one key for the prompts: the scan code of a key that went down in
@@ -388,11 +390,11 @@ std::string PromptInput(const std::string& text, int maxCharacters) {
     DrawMessageBox(text, extra, ix, iy);
     ix += TextWidth(" ");
     ShowScreen();
-    const std::vector<std::uint8_t> saved = CaptureScreen();
+    const std::unique_ptr<ImageSurface> saved = SaveScreen();
     ClearKeys();
     std::string answer;
     while (true) {
-        WriteBackBuffer(saved);
+        RestoreScreen(saved);
         DrawString(answer, 0, ix, iy, false);
         ShowScreen();
         const int key = ReadKey();
@@ -418,7 +420,7 @@ std::string PromptInput(const std::string& text, int maxCharacters) {
 bool LineInput(int x, int y, std::string& out, const std::string& initial, bool escapeAllowed,
                int maxCharacters, int maxWidth, int colour) {
     ShowScreen();
-    const std::vector<std::uint8_t> saved = CaptureScreen();
+    const std::unique_ptr<ImageSurface> saved = SaveScreen();
     std::string text = initial;
     std::size_t cursor = text.size();
     bool done = false;
@@ -426,7 +428,7 @@ bool LineInput(int x, int y, std::string& out, const std::string& initial, bool 
     Clock& clock = *Services().clock;
     std::int32_t blinkStart = clock.TickCount();
     while (!done) {
-        WriteBackBuffer(saved);
+        RestoreScreen(saved);
         DrawString(text, colour, x, y, false);
         const bool visible = ((clock.TickCount() - blinkStart) / 500) % 2 == 0;
         if (visible)
@@ -497,7 +499,7 @@ bool LineInput(int x, int y, std::string& out, const std::string& initial, bool 
         if (key != 0)
             blinkStart = clock.TickCount();
     }
-    WriteBackBuffer(saved);
+    RestoreScreen(saved);
     if (confirmed)
         DrawString(text, colour, x, y, false);
     ShowScreen();
@@ -515,17 +517,15 @@ std::uint8_t FadeInValue(int v, float f) {
     return static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(f) * v));
 }
 
+// The fades leave the back buffer alone while they run: each frame is
+// presented through the fade's tables, so no pixel passes through memory.
 void VL_FadeOut(int c0, int c1, int c2, int tics) {
-    const std::vector<std::uint8_t> captured = CaptureScreen();
-    if (captured.empty())
-        QuitWithMessage("VL_FadeOut: Bad copy #1");
-    std::vector<std::uint8_t> work(captured.size());
     Clock& clock = *Services().clock;
     const auto duration = static_cast<std::int32_t>(std::nearbyint(tics * 14.285714));
     const std::int32_t start = clock.TickCount();
     FrameClock().CurrentReading = start;
     screen.fadeRunning = true;
-    std::array<std::array<std::uint8_t, 256>, 3> tables{};
+    FadeTables tables{};
     const int targets[3] = {c0, c1, c2};
     while (FrameClock().CurrentReading - start < duration) {
         ProcessWindowEvents();
@@ -534,23 +534,19 @@ void VL_FadeOut(int c0, int c1, int c2, int tics) {
         for (int c = 0; c < 3; ++c)
             for (int v = 0; v < 256; ++v)
                 tables[c][v] = FadeOutValue(v, targets[c], f);
-        for (std::size_t i = 0; i < captured.size(); i += 4) {
-            work[i] = tables[0][captured[i]];
-            work[i + 1] = tables[1][captured[i + 1]];
-            work[i + 2] = tables[2][captured[i + 2]];
-            work[i + 3] = 0;
-        }
-        WriteBackBuffer(work);
+        SetPresentFade(tables);
         ShowScreen();
         FrameClock().CurrentReading = clock.TickCount();
     }
-    for (std::size_t i = 0; i < work.size(); i += 4) {
-        work[i] = static_cast<std::uint8_t>(c0);
-        work[i + 1] = static_cast<std::uint8_t>(c1);
-        work[i + 2] = static_cast<std::uint8_t>(c2);
-        work[i + 3] = 0;
-    }
-    WriteBackBuffer(work);
+    ClearPresentFade();
+    // The screen ends in the fade's colour, and so does the back buffer
+    // that the next screen is drawn over.
+    const Viewport saved = CurrentViewport();
+    SetViewport(FullViewPort());
+    Clear(nullptr, (static_cast<std::uint32_t>(c2 & 0xFF) << 16) |
+                       (static_cast<std::uint32_t>(c1 & 0xFF) << 8) |
+                       static_cast<std::uint32_t>(c0 & 0xFF));
+    SetViewport(saved);
     ShowScreen();
     screen.fadeRunning = false;
     screen.fadedOut = true;
@@ -562,34 +558,26 @@ void VL_FadeIn(int tics) {
     if (!screen.fadedOut)
         return;
     screen.fadedOut = false;
-    const std::vector<std::uint8_t> captured = CaptureScreen();
-    if (captured.empty())
-        QuitWithMessage("VL_FadeIn: Bad copy #1");
-    std::vector<std::uint8_t> work(captured.size());
     Clock& clock = *Services().clock;
     const auto duration = static_cast<std::int32_t>(std::nearbyint(tics * 14.285714));
     const std::int32_t start = clock.TickCount();
     FrameClock().CurrentReading = start;
     screen.fadeRunning = true;
-    float f = 0.0f;
-    std::array<std::uint8_t, 256> table{};
+    FadeTables tables{};
     while (FrameClock().CurrentReading - start < duration) {
         ProcessWindowEvents();
-        f = static_cast<float>(FrameClock().CurrentReading - start) / static_cast<float>(duration);
+        const float f =
+            static_cast<float>(FrameClock().CurrentReading - start) / static_cast<float>(duration);
         for (int v = 0; v < 256; ++v)
-            table[v] = FadeInValue(v, f);
-        for (std::size_t i = 0; i < captured.size(); i += 4) {
-            work[i] = table[captured[i]];
-            work[i + 1] = table[captured[i + 1]];
-            work[i + 2] = table[captured[i + 2]];
-            work[i + 3] = 0;
-        }
-        WriteBackBuffer(work);
+            tables[0][v] = FadeInValue(v, f);
+        tables[1] = tables[0];
+        tables[2] = tables[0];
+        SetPresentFade(tables);
         ShowScreen();
         FrameClock().CurrentReading = clock.TickCount();
     }
-    if (f != 1.0f)
-        WriteBackBuffer(captured);
+    // The loop ends before f reaches 1: the screen as drawn.
+    ClearPresentFade();
     screen.fadeRunning = false;
     ShowScreen();
 }

@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
           nlohmann-json3-dev libmd-dev
           libgtest-dev googletest libbenchmark-dev
-          libgl1-mesa-dri libegl-mesa0 libegl1)
+          libgl1-mesa-dri libegl-mesa0 libegl1 time)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses with clang in build-fuzz/ (coverage, ASan and
 # UBSan in every library) and runs each fuzz_* harness for a bounded time from
 # its seed corpus. Fails when a harness finds a crash, a leak or undefined
-# behaviour; the failing input is kept in build-fuzz/crashes/.
+# behaviour; the failing input is kept in build-fuzz/crashes/. The last line
+# says "fuzzers: N run, N failed".
 #   FUZZ_SECONDS  seconds per harness (default 15)
 #   FUZZ_ONLY     run only this harness name (for example graphics)
 set -euo pipefail
@@ -22,6 +23,8 @@ rm -rf "$build/seeds"
 mkdir -p "$build/crashes"
 
 failed=0
+run=0
+failures=0
 for harness in "$build"/fuzz_*; do
     name=$(basename "$harness")
     name=${name#fuzz_}
@@ -37,6 +40,7 @@ for harness in "$build"/fuzz_*; do
     [ -d "tests/fuzz/seeds/$name" ] && seeds+=("tests/fuzz/seeds/$name")
     log="$build/fuzz_$name.log"
     echo "fuzz_$name: ${seconds}s"
+    run=$((run + 1))
     if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
         "$harness" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
         -artifact_prefix="$build/crashes/$name-" -print_final_stats=1 \
@@ -44,8 +48,10 @@ for harness in "$build"/fuzz_*; do
         echo "fuzz_$name FAILED:"
         tail -n 40 "$log"
         failed=1
+        failures=$((failures + 1))
     else
         grep -E '^stat::number_of_executed_units' "$log" || true
     fi
 done
+echo "fuzzers: $run run, $failures failed"
 exit $failed

@@ -74,6 +74,7 @@ void SpawnPlayer(World& world, int x, int y, int direction) {
     if (c.Angle < 0)
         c.Angle += 360;
     player.VictoryTargetY = -1;
+    player.TurnCarry = 0.0f;
     Turn(world, 0.0f);
     InitAreas(world);
 }
@@ -157,8 +158,15 @@ void ControlMovement(World& world, int frameMs) {
 }
 
 void Turn(World& world, float delta) {
-    Camera& c = world.player.camera;
-    c.Angle = NormaliseAngle(static_cast<int>(std::nearbyint(static_cast<float>(c.Angle) + delta)));
+    Player& player = world.player;
+    Camera& c = player.camera;
+    // The view keeps whole degrees; what a pass turns beyond them is carried
+    // to the next turn, so that a short pass still turns and the speed does
+    // not follow the frame rate. With nothing carried this is RoundEven.
+    const double exact = static_cast<double>(c.Angle) + player.TurnCarry + delta;
+    const double whole = std::nearbyint(exact);
+    player.TurnCarry = static_cast<float>(exact - whole);
+    c.Angle = NormaliseAngle(static_cast<int>(whole));
     SetCamera(world);
 }
 
@@ -511,14 +519,19 @@ void VictorySpin(World& world, int frameMs) {
         world.playState = kVictorious;
         return;
     }
-    const int step = Floor(static_cast<float>(frameMs) * 3.0f / kMsPerTic);
+    if (player.VictoryTargetY == -1) {
+        player.VictoryTargetY =
+            static_cast<int>(std::nearbyint(static_cast<float>(c.TileY) - 5.0f - 0.1875f));
+        player.SpinCarry = 0.0f;
+    }
+    // Whole degrees a pass, the rest carried: passes under 4.77 ms turn too.
+    const float turned = player.SpinCarry + static_cast<float>(frameMs) * 3.0f / kMsPerTic;
+    const int step = Floor(turned);
+    player.SpinCarry = turned - static_cast<float>(step);
     if (c.Angle < 270)
         c.Angle = std::min(c.Angle + step, 270);
     else if (c.Angle > 270)
         c.Angle = std::max(c.Angle - step, 270);
-    if (player.VictoryTargetY == -1)
-        player.VictoryTargetY =
-            static_cast<int>(std::nearbyint(static_cast<float>(c.TileY) - 5.0f - 0.1875f));
     const float target = static_cast<float>(player.VictoryTargetY);
     if (c.PosY > target)
         c.PosY =

@@ -72,6 +72,11 @@ struct Player {
     // linked areas notice it.
     bool MadeNoise = false;
     std::int32_t VictoryTargetY = -1;
+    // Degrees turned that the whole-degree Angle does not show yet, carried
+    // to the next turn (-0.5..0.5), and the victory turn's part of a degree
+    // (0..1). Neither is part of saved games.
+    float TurnCarry = 0.0f;
+    float SpinCarry = 0.0f;
     // Weapon fields the player record carries; the weapons themselves run
     // elsewhere.
     std::int32_t CurrentWeapon = -1;

@@ -89,6 +89,10 @@ TEST(CommandLineTest, MistakesAreUsageErrors) {
         {{"--warp", "1", "x"}, "--warp wants an episode and a map number from 1, e.g. --warp 1 2"},
         {{"--warp", "1", "2", "--skill", "5"}, "--skill wants a number from 1 to 4, not '5'"},
         {{"--skill", "2"}, "--skill goes with --warp"},
+        // An option where a value belongs means the value was forgotten.
+        {{"--game", "--windowed"}, "--game needs NAME, not the option --windowed"},
+        {{"--root", "--game", "W"}, "--root needs DIR, not the option --game"},
+        {{"--warp", "1", "--skill", "2"}, "--warp needs MAP, not the option --skill"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCommandLine(c.arguments).error, c.error) << c.arguments[0];

@@ -60,6 +60,114 @@ TEST_F(GameSelectTest, DefaultsWithoutStoredSettings) {
     EXPECT_TRUE(f.LoadEnabled());
 }
 
+TEST_F(GameSelectTest, ShippedGamesAndScriptsAreListedAndTheUsersWinOnAClash) {
+    test::TempDir shipped;
+    for (const char* game : {"Spear", "Wolf"})
+        std::filesystem::create_directories(shipped / (std::string("Games/") + game));
+    std::filesystem::create_directories(shipped / "Scripts");
+    test::WriteFile(shipped / "Scripts/WL1.zpk", "; shipped\r\n");
+    test::WriteFile(shipped / "Scripts/SDM.zpk", "; shipped\r\n");
+    AddGame("Wolf");
+    AddGame("Aardwolf");
+    AddScript("WL1.zpk");
+    frmGameSelect f(root.Path().string(), shipped.Path().string());
+    f.Open(modes);
+    SetTempFolder(root / "tmp");
+    EXPECT_EQ(f.Games(), (std::vector<std::string>{"Aardwolf", "Spear", "Wolf"}));
+    EXPECT_EQ(f.Scripts(), (std::vector<std::string>{"SDM.zpk", "WL1.zpk"}));
+    struct Case {
+        const char* game;
+        const char* script;
+        std::string gameFolder;
+        std::string scriptPath;
+    };
+    const Case cases[] = {
+        {"Wolf", "WL1.zpk", root / "Games/Wolf", root / "Scripts/WL1.zpk"},
+        {"Spear", "SDM.zpk", shipped / "Games/Spear", shipped / "Scripts/SDM.zpk"},
+    };
+    for (const Case& c : cases) {
+        f.SelectGame(f.FindGame(c.game));
+        f.SelectScript(f.FindScript(c.script));
+        const LoadRequest request = f.Request();
+        EXPECT_EQ(request.gameFolder, c.gameFolder);
+        EXPECT_EQ(request.scriptPath, c.scriptPath);
+        EXPECT_EQ(request.saveFolder, c.gameFolder); // both can be written
+    }
+    f.Close();
+}
+
+TEST_F(GameSelectTest, AWindowTakesAnySizeThatFitsTheDesktop) {
+    AddGame("Wolf");
+    AddScript("WL1.zpk");
+    modes.desktopWidth = 1280;
+    modes.desktopHeight = 1024;
+    frmGameSelect& f = Open();
+    f.SelectResolution(f.FindResolution("1024x768"));
+    f.SetFullScreen(false);
+    EXPECT_EQ(f.Resolutions(),
+              (std::vector<std::string>{"640x400", "640x480", "800x600", "1024x768", "1280x720",
+                                        "1280x800", "1280x1024"}));
+    EXPECT_EQ(f.Resolutions()[static_cast<std::size_t>(f.SelectedResolution())], "1024x768");
+    f.SetFullScreen(true);
+    EXPECT_EQ(f.Resolutions(), modes.names);
+    EXPECT_EQ(f.Resolutions()[static_cast<std::size_t>(f.SelectedResolution())], "1024x768");
+
+    struct Case {
+        bool windowed;
+        bool anySize; // the driver lists no modes
+        const char* size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, false, "800x600", true},    {false, false, "1000x700", false},
+        {true, false, "1000x700", true},    {true, false, "1280x1024", true},
+        {true, false, "1600x900", false},   {false, true, "3840x2160", true},
+        {true, true, "3840x2160", true},    {false, true, "100x50", false},
+        {false, true, "99999x200", false},
+    };
+    for (const Case& c : cases) {
+        modes.anySize = c.anySize;
+        frmGameSelect& g = Open();
+        g.SetFullScreen(!c.windowed);
+        const std::string problem = g.ChooseResolution(c.size);
+        EXPECT_EQ(problem.empty(), c.accepted) << c.size << ": " << problem;
+        if (!c.accepted) {
+            EXPECT_EQ(problem.rfind(std::string("The display does not offer ") + c.size +
+                                        ". It offers: ",
+                                    0),
+                      0u)
+                << problem;
+            continue;
+        }
+        // A size no display mode has reaches the graphics start through a
+        // mode number that carries it.
+        const auto listed = std::find(modes.names.begin(), modes.names.end(), c.size);
+        if (listed == modes.names.end()) {
+            DisplayModeInfo mode;
+            ASSERT_TRUE(LookupGraphicMode(g.Request().modeNumber, mode)) << c.size;
+            EXPECT_EQ(std::to_string(mode.width) + "x" + std::to_string(mode.height), c.size);
+        } else {
+            EXPECT_EQ(g.Request().modeNumber, modes.numbers[static_cast<std::size_t>(
+                                                  listed - modes.names.begin())]);
+        }
+        g.Close();
+        // And it is kept for the next start.
+        EXPECT_NE(Settings().find(std::string("Resolution=") + c.size + "\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(Open().Resolutions()[static_cast<std::size_t>(form->SelectedResolution())],
+                  c.size);
+        form->Close();
+        std::filesystem::remove(root / "Velmora.ini");
+    }
+}
+
+TEST(SaveFolderTest, AGameFolderThatCannotBeWrittenSavesInTheProgramFolder) {
+    EXPECT_EQ(frmGameSelect::ChooseSaveFolder("/g/Wolf", true, "/p", "Wolf"), "/g/Wolf");
+    EXPECT_EQ(frmGameSelect::ChooseSaveFolder("/usr/share/velmora/Games/Wolf 3D", false, "/p",
+                                              "Wolf 3D"),
+              "/p/Saves/Wolf 3D");
+}
+
 TEST_F(GameSelectTest, GameRuleByFolderNameThenByDataFileExtension) {
     AddGame("Abc");
     AddGame("My Wolf", {"MAPHEAD.WL1", "vswap.wl1", "README.TXT"});

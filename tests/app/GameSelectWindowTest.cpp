@@ -8,16 +8,19 @@
 namespace velmora {
 namespace {
 
-// Moves ImGui's mouse and presses its left button, headless: a click is a
-// press on one frame and a release on the next.
+// Moves ImGui's mouse, presses its left button and holds keys, headless: a
+// click is a press on one frame and a release on the next.
 class ScriptedMouse {
   public:
     void Install(ImGuiHost& host) {
         host.SetInputHook([this](ImGuiIO& io) {
             io.MousePos = ImVec2(x_, y_);
             io.MouseDown[0] = down_;
+            for (const int key : {ImGuiKey_DownArrow, ImGuiKey_UpArrow})
+                io.KeysDown[io.KeyMap[key]] = key == key_;
         });
     }
+    void HoldKey(int key) { key_ = key; }
     void MoveTo(const ControlRect& rect) {
         x_ = rect.CentreX();
         y_ = rect.CentreY();
@@ -29,6 +32,7 @@ class ScriptedMouse {
     float x_ = -1;
     float y_ = -1;
     bool down_ = false;
+    int key_ = -1;
 };
 
 class GameSelectWindowTest : public test::GameSelectFixture {
@@ -77,6 +81,33 @@ TEST_F(GameSelectWindowTest, ClickingAGameSelectsItsScriptAndClosingSaves) {
     EXPECT_NE(settings.find("Game=Wolf\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Script=WL1.zpk\r\n"), std::string::npos);
     EXPECT_NE(settings.find("FullScreen=0\r\n"), std::string::npos);
+}
+
+TEST_F(GameSelectWindowTest, ArrowKeysSelectAGameAndItsScript) {
+    AddGame("Zed");
+    frmGameSelect& f = Open();
+    GameSelectRun run;
+    std::vector<std::pair<std::string, std::string>> seen; // game, script
+    const auto note = [&] {
+        seen.emplace_back(f.Games()[static_cast<std::size_t>(f.SelectedGame())],
+                          f.Scripts()[static_cast<std::size_t>(f.SelectedScript())]);
+    };
+    run.beforeFrame = [&](int frame, ImGuiHost& host, GameSelectView& view) {
+        ClickAt(frame, 1, "Game:Abc", host, view); // the list has the focus
+        if (frame == 5 || frame == 9 || frame == 13)
+            mouse.HoldKey(frame == 13 ? ImGuiKey_UpArrow : ImGuiKey_DownArrow);
+        if (frame == 6 || frame == 10 || frame == 14)
+            mouse.HoldKey(-1);
+        if (frame == 4 || frame == 8 || frame == 12 || frame == 16)
+            note();
+        if (frame == 16)
+            host.RequestClose();
+    };
+    RunGameSelectWindow(f, run);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Abc", "abc.zpk"}, {"Wolf", "WL1.zpk"}, {"Zed", "WL1.zpk"}, {"Wolf", "WL1.zpk"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_NE(Settings().find("Game=Wolf\r\n"), std::string::npos);
 }
 
 TEST_F(GameSelectWindowTest, ClickingLoadOnAFolderWithoutDataEndsTheProgram) {

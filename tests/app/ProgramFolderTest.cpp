@@ -8,23 +8,59 @@
 namespace velmora {
 namespace {
 
-TEST(ProgramFolderTest, RootOptionThenEnvironmentThenExecutable) {
+TEST(ProgramFolderTest, NamedFolderThenPortableThenTheUsersDataFolder) {
     struct Case {
         const char* option;
-        const char* environment;
+        const char* root;     // VELMORA_ROOT
+        const char* dataHome; // XDG_DATA_HOME
+        const char* home;
+        bool portable;
         const char* expected;
+        bool mustExist; // named by the user or the installation: never created
     };
     const Case cases[] = {
-        {"/srv/a", "/srv/b", "/srv/a"}, {"", "/srv/b", "/srv/b"},
-        {"", "", "/opt/velmora"},       {"", nullptr, "/opt/velmora"},
-        {"/srv/a/", nullptr, "/srv/a"}, {"/srv/./a/../c", nullptr, "/srv/c"},
+        {"/srv/a", "/srv/b", "/d", "/h", true, "/srv/a", true},
+        {"", "/srv/b", "/d", "/h", true, "/srv/b", true},
+        {"", "", "/d", "/h", true, "/opt/velmora", true},
+        {"", nullptr, "/d", "/h", false, "/d/velmora", false},
+        {"", "", "", "/h", false, "/h/.local/share/velmora", false},
+        // A relative XDG_DATA_HOME is to be ignored.
+        {"", nullptr, "data", "/h/", false, "/h/.local/share/velmora", false},
+        {"", nullptr, nullptr, nullptr, false, "/opt/velmora", true},
+        {"/srv/a/", nullptr, nullptr, "/h", false, "/srv/a", true},
+        {"/srv/./a/../c", nullptr, nullptr, "/h", false, "/srv/c", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChooseProgramFolder(c.option, c.environment, "/opt/velmora"), c.expected)
-            << c.option << " / " << (c.environment ? c.environment : "(unset)");
+    for (const Case& c : cases) {
+        FolderEnvironment environment;
+        environment.root = c.root;
+        environment.dataHome = c.dataHome;
+        environment.home = c.home;
+        environment.executableFolder = "/opt/velmora";
+        environment.portable = c.portable;
+        const ProgramFolderChoice choice = ChooseProgramFolder(c.option, environment);
+        EXPECT_EQ(choice.folder, c.expected) << c.option << " / " << (c.root ? c.root : "(unset)");
+        EXPECT_EQ(choice.mustExist, c.mustExist) << c.expected;
+    }
     // A relative --root is taken from the working folder.
-    EXPECT_EQ(ChooseProgramFolder("games", nullptr, "/x"),
+    FolderEnvironment environment;
+    environment.executableFolder = "/x";
+    EXPECT_EQ(ChooseProgramFolder("games", environment).folder,
               (std::filesystem::current_path() / "games").string());
+}
+
+TEST(ProgramFolderTest, PortableMarkerAndFirstStartCreation) {
+    test::TempDir dir;
+    EXPECT_FALSE(IsPortableInstallation(dir.Path().string()));
+    test::WriteFile(dir / "portable", "");
+    EXPECT_TRUE(IsPortableInstallation(dir.Path().string()));
+
+    // The default folder is made with its Games and Scripts on first start;
+    // a folder the user named is left for ProgramFolderProblem to explain.
+    PrepareProgramFolder(ProgramFolderChoice{dir / "share/velmora", false});
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "share/velmora/Games"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "share/velmora/Scripts"));
+    PrepareProgramFolder(ProgramFolderChoice{dir / "named", true});
+    EXPECT_FALSE(std::filesystem::exists(dir / "named"));
 }
 
 TEST(ProgramFolderTest, ExecutableFolderIsThisTestsFolder) {

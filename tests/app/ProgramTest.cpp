@@ -1,6 +1,8 @@
 #include "app/Program.h"
 #include "tests/app/GameSelectFixture.h"
 
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -51,6 +53,36 @@ TEST_F(ProgramTest, UnknownChoicesStopWithAnErrorAfterTheShutDown) {
     }
 }
 
+TEST_F(ProgramTest, AWarpPastTheEpisodeNamesWhatTheGameHas) {
+    VELMORA_REQUIRE_GAMEDATA(data, "wolf3d-shareware-1.4");
+    std::filesystem::create_directory_symlink(data, root / "Games/Real");
+    std::filesystem::copy_file(std::string(VELMORA_SOURCE_DIR) + "/scripts/WL1.zpk",
+                               root / "Scripts/WL1.zpk",
+                               std::filesystem::copy_options::overwrite_existing);
+    struct Case {
+        const char* episode;
+        const char* map;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1", "11", "There is no map 11 in episode 1 (it has 10)."},
+        {"7", "1", "There is no episode 7 in this game."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({"--game", "Real", "--warp", c.episode, c.map, "--windowed", "--resolution",
+                       "640x400"}),
+                  1);
+        EXPECT_EQ(box.lastText.rfind(c.message, 0), 0u) << box.lastText;
+    }
+}
+
+TEST_F(ProgramTest, AnySizeWorksWhereTheDriverListsNoModes) {
+    // The tests' offscreen driver lists none: a 4K run headless is allowed.
+    EXPECT_EQ(Run({"--game", "Wolf", "--resolution", "3840x2160"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Could not find data files at: ", 0), 0u) << box.lastText;
+    EXPECT_NE(Settings().find("Resolution=3840x2160\r\n"), std::string::npos);
+}
+
 TEST_F(ProgramTest, StartUpWindowWithoutADisplayIsRefused) {
     // The tests run with the offscreen driver: nobody could see the window.
     EXPECT_EQ(Run({}), 1);
@@ -63,6 +95,16 @@ TEST_F(ProgramTest, ScreenshotRunsTheWindowHeadless) {
     EXPECT_TRUE(FileHasData(root / "shot.png"));
     EXPECT_NE(Settings().find("Game=Spear\r\n"), std::string::npos);
     EXPECT_EQ(box.count, 0);
+}
+
+TEST_F(ProgramTest, ARelativeScreenshotPathIsTakenFromTheWorkingFolder) {
+    // The program changes into the program folder; the path was typed
+    // where the user stood.
+    test::TempDir here;
+    ASSERT_EQ(::chdir(here.Path().c_str()), 0);
+    EXPECT_EQ(Run({"--screenshot", "shot.png"}), 0);
+    EXPECT_TRUE(FileHasData(here / "shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(root / "shot.png"));
 }
 
 TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenIsAnError) {
@@ -95,6 +137,48 @@ TEST_F(ProgramTest, EnvironmentNamesTheProgramFolder) {
     ::unsetenv("VELMORA_ROOT");
     EXPECT_EQ(status, 1);
     EXPECT_NE(Settings().find("Script=SDM.zpk\r\n"), std::string::npos);
+}
+
+// Without --root the program folder is the user's data folder: made on first
+// start, listed together with the games and scripts beside the executable
+// (the build's Scripts/ holds the shipped WL1.zpk).
+class DefaultProgramFolderTest : public test::GameSelectFixture {
+  protected:
+    void SetUp() override {
+        const char* saved = std::getenv("XDG_DATA_HOME");
+        savedDataHome = saved != nullptr ? saved : "";
+        ::setenv("XDG_DATA_HOME", root.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+        test::GameSelectFixture::TearDown();
+    }
+    std::string savedDataHome;
+    int Run(const std::vector<std::string>& arguments) {
+        const CommandLineResult parsed = ParseCommandLine(arguments);
+        EXPECT_EQ(parsed.error, "");
+        return RunProgram(parsed.options);
+    }
+};
+
+TEST_F(DefaultProgramFolderTest, FirstStartMakesTheFolderAndAsksForGames) {
+    EXPECT_EQ(Run({"--game", "Wolf"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Place game folders into the Games subfolder", 0), 0u)
+        << box.lastText;
+    EXPECT_TRUE(std::filesystem::is_directory(root / "velmora/Games"));
+    EXPECT_EQ(folders.lastPath, root / "velmora/Games/");
+}
+
+TEST_F(DefaultProgramFolderTest, ShippedScriptsAreListedWithTheUsersGames) {
+    std::filesystem::create_directories(root / "velmora/Games/Wolf");
+    test::WriteFile(root / "velmora/Games/Wolf/MAPHEAD.WL1", "data");
+    EXPECT_EQ(Run({"--game", "Wolf", "--windowed"}), 1);
+    EXPECT_EQ(box.lastText.rfind("Could not find data files at: " + (root / "velmora/Games/Wolf"),
+                                 0),
+              0u)
+        << box.lastText;
+    const std::string settings = test::ReadFile(root / "velmora/Velmora.ini");
+    EXPECT_NE(settings.find("Script=WL1.zpk\r\n"), std::string::npos) << settings;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 
 namespace velmora {
@@ -114,10 +115,11 @@ TEST(QuitWithMessage, UnwindsAndReportsWithLogAndBox) {
     EXPECT_EQ(test::ReadFile(dir / "Debug.log"), "7\tQUIT: Could not find data files at: x\r\n");
 }
 
-TEST(TempFolder, PrivateFolderCreatedClearedAndForeignOnesRefused) {
+TEST(TempFolder, PrivateFolderCreatedAndCleared) {
     test::TempDir dir;
     SetTempFolder(dir / "velmora");
     VerifyTempFolder();
+    EXPECT_EQ(TempFolder(), dir / "velmora");
     struct stat info {};
     ASSERT_EQ(::stat(TempFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -126,12 +128,67 @@ TEST(TempFolder, PrivateFolderCreatedClearedAndForeignOnesRefused) {
     ClearTempFolder();
     EXPECT_FALSE(std::filesystem::exists(TempFolder() + "/MAPHEAD.WL1"));
     EXPECT_TRUE(std::filesystem::exists(TempFolder() + "/sub"));
+    ReleaseTempFolder(); // the usual folder stays for the next run
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "velmora"));
+    SetTempFolder("");
+}
 
-    ::chmod(TempFolder().c_str(), 0777);
-    EXPECT_THROW(VerifyTempFolder(), QuitRequest);
-    test::WriteFile(dir / "file", "x");
-    SetTempFolder(dir / "file");
-    EXPECT_THROW(VerifyTempFolder(), QuitRequest);
+TEST(TempFolder, AnUnsafeFolderOfThatNameGivesWayToAFreshPrivateOne) {
+    // Someone else's /tmp/velmora-<uid> must neither be used nor stop the
+    // program: a fresh private folder beside it is made instead.
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make; // false: cannot be made here
+    };
+    const Case cases[] = {
+        {"writable by others",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p);
+             return ::chmod(p.c_str(), 0777) == 0;
+         }},
+        {"a file",
+         [](const std::string& p) {
+             test::WriteFile(p, "x");
+             return true;
+         }},
+        {"a link to a folder",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p + ".target");
+             ::chmod((p + ".target").c_str(), 0700);
+             std::filesystem::create_directory_symlink(p + ".target", p);
+             return true;
+         }},
+        {"another user's",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p);
+             ::chmod(p.c_str(), 0700);
+             return ::chown(p.c_str(), 12345, 12345) == 0; // root only
+         }},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string named = dir / "velmora-1000";
+        if (!c.make(named))
+            continue;
+        SetTempFolder(named);
+        EXPECT_NO_THROW(VerifyTempFolder()) << c.what;
+        const std::string fresh = TempFolder();
+        EXPECT_NE(fresh, named) << c.what;
+        EXPECT_EQ(fresh.rfind(named + "-", 0), 0u) << fresh;
+        struct stat info {};
+        ASSERT_EQ(::lstat(fresh.c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::getuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        VerifyTempFolder(); // the fresh one is kept
+        EXPECT_EQ(TempFolder(), fresh);
+        // At the end of the run the fresh folder goes; the one of the name
+        // is left as it was found.
+        test::WriteFile(fresh + "/MAPHEAD.WL1", "x");
+        ReleaseTempFolder();
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(named))) << c.what;
+    }
     SetTempFolder("");
 }
 

@@ -1,4 +1,5 @@
 #include "core/clsINI.h"
+#include "core/modGlobal.h"
 #include "core/Services.h"
 #include "tests/support/TestSupport.h"
 
@@ -164,6 +165,45 @@ TEST_F(IniTest, FailedSaveTellsTheUserKeepsDataAndLeavesNoLitter) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(IniTest, AFailingSaveIsToldOnceUntilASaveWorksAgain) {
+    // The folder in the file's place stands for a full disk: every save of
+    // the selection's five values fails the same way.
+    std::filesystem::create_directory(path);
+    clsINI ini;
+    ini.LoadINI(path);
+    for (const char* key : {"Resolution", "FullScreen", "Game", "Script", "DebugLog"})
+        ini.WriteValue("Settings", key, "1");
+    EXPECT_EQ(box.count, 1);
+    std::filesystem::remove(path);
+    ini.WriteValue("Settings", "Game", "2");
+    EXPECT_EQ(box.count, 1);
+    EXPECT_NE(test::ReadFile(path).find("Game=2\r\n"), std::string::npos);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    ini.WriteValue("Settings", "Game", "3");
+    ini.WriteValue("Settings", "Game", "4");
+    EXPECT_EQ(box.count, 2); // a new failure after a good save is told again
+}
+
+TEST_F(IniTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
+    // A save writes .NAME-PID-XXXXXX beside the file, then renames it.
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string mine = "." + name + "-" + std::to_string(::getpid()) + "-aB3dE6";
+    const std::string kept[] = {name, mine, "other.tmp", "." + name, ".other.ini-1-abcdef"};
+    const std::string removed[] = {"." + name + "-2147483646-x1y2z3", "." + name + "-Qw3rTy"};
+    for (const std::string& file : kept)
+        if (file != name)
+            test::WriteFile(dir / file, "x");
+    test::WriteFile(path, "[S]\r\n");
+    for (const std::string& file : removed)
+        test::WriteFile(dir / file, "x");
+    RemoveStaleTempFiles(path);
+    for (const std::string& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+    for (const std::string& file : removed)
+        EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
 }
 
 TEST_F(IniTest, ReadOnlyFolderKeepsTheOldFile) {

@@ -94,6 +94,15 @@ TEST(NextMap, RulesOfEveryGameType) {
     }
 }
 
+TEST(FrameRateCap, TheDisplaysRefreshRateUnlessTheSettingSaysOtherwise) {
+    const struct {
+        int setting, refreshRate, cap;
+    } cases[] = {{0, 75, 75}, {0, 0, 60}, {144, 60, 144}, {30, 60, 30}, {-1, 60, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFrameRateCap(c.setting, c.refreshRate), c.cap)
+            << c.setting << " at " << c.refreshRate << " Hz";
+}
+
 TEST(UserSettings, ReadWithDefaultsAndWrittenBack) {
     const test::TempDir dir;
     const std::string path = dir / "Velmora.ini";
@@ -324,6 +333,77 @@ TEST_F(ShareWareTest, AnEndRequestQuitsAsThePlayerWould) {
     EXPECT_EQ(h.RunPasses(5), 1);
     EXPECT_TRUE(QuitRequested());
     EXPECT_EQ(h.World().playState, kAborted);
+}
+
+TEST_F(ShareWareTest, LosingTheFocusPausesUntilTheFocusIsBackAndAKeyIsPressed) {
+    test::EngineHarness h(folder_, script_);
+    h.RunPasses(1);
+    const int levelTime = h.World().counters.LevelTime;
+    h.LoseFocus();
+    const int presents = Stats().presents;
+    const int polls = h.Polls();
+    // While the window is away the pause keeps looking at its events and
+    // showing the paused frame; a key counts once the focus is back.
+    h.AtPoll(30, [&h] { h.GainFocus(); });
+    h.AtPoll(60, [&h] { h.Tap(57); });
+    EXPECT_EQ(h.RunPasses(1), 1);
+    EXPECT_EQ(h.World().playState, kPlaying);
+    EXPECT_TRUE(GameWindowHasFocus());
+    EXPECT_GE(h.Polls() - polls, 60);
+    EXPECT_GE(Stats().presents - presents, 50);
+    // The paused time is not played: the paused pass and the next one add
+    // the pass before the pause and what was measured after it.
+    const int afterPause = FrameClock().FrameTics;
+    EXPECT_LE(afterPause, 14);
+    h.RunPasses(1);
+    EXPECT_EQ(h.World().counters.LevelTime - levelTime, 14 + afterPause);
+}
+
+// The window's close button (or Alt+F4) asks to end the program as SIGINT
+// and SIGTERM do, in play and in a pause: the game ends as the player's
+// quitting would, and the settings are written.
+TEST_F(ShareWareTest, AQuitOrCloseRequestEndsThePlayAndThePause) {
+    const struct {
+        bool close;
+        bool paused;
+    } cases[] = {{true, false}, {true, true}, {false, true}};
+    for (const auto& c : cases) {
+        test::EngineHarness h(folder_, script_);
+        h.RunPasses(1);
+        const auto request = [&h, close = c.close] {
+            if (close)
+                h.RequestClose();
+            else
+                PushQuitEvent();
+        };
+        if (c.paused) {
+            h.LoseFocus();
+            h.AtPoll(20, request);
+        } else {
+            request();
+        }
+        EXPECT_EQ(h.RunPasses(5), 1) << c.close << c.paused;
+        EXPECT_TRUE(QuitRequested()) << c.close << c.paused;
+        EXPECT_EQ(h.World().playState, kAborted);
+        bool restart = false;
+        EXPECT_FALSE(AfterPlayLoop(restart));
+        CloseGame();
+        EXPECT_TRUE(std::filesystem::exists(h.ProgramFolder() + "/Velmora.ini"));
+    }
+}
+
+// The game window caps its frames at the display's rate; the harness's fake
+// clock is not the wall clock, so its passes never wait for the cap.
+TEST_F(ShareWareTest, TheGameWindowCapsItsFramesButAFakeClockNeverWaits) {
+    test::EngineHarness h(folder_, script_);
+    EXPECT_EQ(FrameRateCap(), ChooseFrameRateCap(0, DisplayRefreshRate()));
+    h.RunPasses(1);
+    const std::int32_t start = h.Clock().Now();
+    h.RunPasses(20);
+    EXPECT_EQ(h.Clock().Now() - start, 20 * 14);
+    // Devices started later (tests, tools) are not capped by this window.
+    CloseGame();
+    EXPECT_EQ(FrameRateCap(), 0);
 }
 
 TEST_F(ShareWareTest, F12WritesNumberedScreenshotsIntoTheProgramFolder) {

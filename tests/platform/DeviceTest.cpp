@@ -1,8 +1,10 @@
+#include "core/Services.h"
 #include "platform/modDirectX.h"
 #include "platform/modSurfaces.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -40,24 +42,62 @@ std::unique_ptr<DeviceTexture> Texture(std::vector<std::uint8_t> pixels, int w, 
     return MakeTexture(pixels, w, h, key, TestPalette());
 }
 
-TEST(Projection, LeftHandedWithTheFixedValues) {
-    const Matrix4 p = MatrixPerspectiveFovLH(ProjectionFovY, ProjectionAspect, ProjectionNear,
-                                             ProjectionFar);
-    const float yScale = 1.0f / std::tan(3.14159f / 8.0f);
-    EXPECT_FLOAT_EQ(p.At(1, 1), yScale);
-    EXPECT_FLOAT_EQ(p.At(0, 0), yScale / 1.6f);
+TEST(Projection, LeftHandedWithTheRayFanAcrossAndTheViewportsProportions) {
+    // The 3D view at 640 x 400 above a status bar: 640 x 320.
+    const Matrix4 p = ProjectionForViewport(640, 320);
     // The horizontal field matches the ray fan of the 3D view (camera plane
     // cos 48 degrees), so the grid walk sees every cell the picture shows.
     const float halfFan = std::atan(std::cos(48.0f * 3.14159265f / 180.0f));
-    const float halfView = std::atan(1.0f / p.At(0, 0));
-    EXPECT_LE(halfView, halfFan);
-    EXPECT_NEAR(halfView, halfFan, 0.01f);
+    EXPECT_NEAR(std::atan(1.0f / p.At(0, 0)), halfFan, 1e-4);
+    EXPECT_FLOAT_EQ(p.At(1, 1), p.At(0, 0) * 2.0f);
+    // At the 320 x 200 proportions the vertical field is about 45 degrees.
+    const float fovY = 2.0f * std::atan(1.0f / ProjectionForViewport(320, 200).At(1, 1));
+    EXPECT_NEAR(fovY * 180.0f / 3.14159265f, 45.0f, 0.5f);
     EXPECT_FLOAT_EQ(p.At(2, 3), 1.0f);
     // Depth runs 0 at the near plane to 1 at the far plane.
     const auto nearPoint = TransformPoint(p, {0, 0, 0.1f});
     const auto farPoint = TransformPoint(p, {0, 0, 200.0f});
     EXPECT_NEAR(nearPoint[2] / nearPoint[3], 0.0f, 1e-6);
     EXPECT_NEAR(farPoint[2] / farPoint[3], 1.0f, 1e-6);
+}
+
+// A cell's face seen face-on from 2.5 cells away is as wide as high on the
+// screen, whatever the screen's size and the bars around the view.
+TEST(Projection, AFaceOnCellIsSquareAtEverySize) {
+    struct Case {
+        int width, height; // screen
+        int viewWidth, statusTop;
+    };
+    const Case cases[] = {
+        {640, 400, 640, 320},    // status bar 40 of 200 rows
+        {1920, 1080, 1920, 864}, // the same bar on a wider screen
+        {1280, 1024, 1024, 1024}, // a side bar, no status bar
+    };
+    for (const Case& c : cases) {
+        const ScopedDevice device(c.width, c.height);
+        SetupViewports(c.viewWidth, c.statusTop);
+        Clear(nullptr, 0);
+        ResizeWallSpriteTextures(1); // an empty slot draws white
+        SetViewMatrix(MatrixLookAtLH({0.5f, 0.5f, -3.5f}, {0.5f, 0.5f, -2.5f}, {0, 1, 0}));
+        SetWallQuad(0, 1, 1, 1);
+        DrawWorldQuad(0);
+        EndScene();
+        std::vector<std::uint8_t> pixels;
+        ReadBackBuffer(pixels);
+        int left = c.width, right = -1, top = c.height, bottom = -1;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (PixelAt(pixels, c.width, x, y) == 0xFFFFFFu) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << c.width << "x" << c.height;
+        const double ratio = static_cast<double>(right - left + 1) / (bottom - top + 1);
+        EXPECT_NEAR(ratio, 1.0, 0.05) << c.width << "x" << c.height;
+        // Centred in the view.
+        EXPECT_NEAR((left + right + 1) / 2.0, c.viewWidth / 2.0, 1.0) << c.width << "x" << c.height;
+        EXPECT_NEAR((top + bottom + 1) / 2.0, c.statusTop / 2.0, 1.0) << c.width << "x" << c.height;
+    }
 }
 
 TEST(Projection, LookAtPutsTheTargetOnTheAxis) {
@@ -257,6 +297,37 @@ TEST(Device, CopyRectsIsExactAndClipped) {
     EXPECT_EQ(PixelAt(screen, 320, 14, 20), 0u);
 }
 
+// A scaled surface shows its source through its column and row maps, also
+// for a part of it copied to a clipped place.
+TEST(Device, ScaledSurfaceCopiesThroughItsMaps) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    std::vector<std::uint8_t> bgra(3 * 2 * 4);
+    for (int i = 0; i < 6; ++i) {
+        bgra[i * 4] = static_cast<std::uint8_t>(10 + i); // blue: 10 + row * 3 + column
+        bgra[i * 4 + 3] = 255;
+    }
+    const int columns[] = {0, 0, 1, 2, 2};
+    const int rows[] = {1, 0, 0};
+    const auto surface = CreateScaledImageSurface(3, 2, bgra, columns, rows);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->Width(), 5);
+    EXPECT_EQ(surface->Height(), 3);
+    CopyRects(*surface, {0, 0, 5, 3}, 20, 30);
+    CopyRects(*surface, {1, 1, 5, 3}, 317, 198); // clipped to 3 x 2
+    std::vector<std::uint8_t> screen;
+    ReadBackBuffer(screen);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(PixelAt(screen, 320, 20 + x, 30 + y),
+                      static_cast<std::uint32_t>(10 + rows[y] * 3 + columns[x]))
+                << x << "," << y;
+    EXPECT_EQ(PixelAt(screen, 320, 25, 30), 0u);
+    EXPECT_EQ(PixelAt(screen, 320, 317, 198), 10u); // scaled (1, 1): source (0, 0)
+    EXPECT_EQ(PixelAt(screen, 320, 319, 199), 12u); // scaled (3, 2): source (2, 0)
+}
+
 TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
     const ScopedDevice device(640, 400);
     SetViewport(FullViewPort());
@@ -276,6 +347,46 @@ TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
             ++white;
         }
     EXPECT_GT(white, 40);
+}
+
+// Moves only by Sleep and Advance, but passes for the wall clock, which the
+// frame-rate cap waits on alone.
+class StandInWallClock final : public FakeClock {
+public:
+    using FakeClock::FakeClock;
+    bool RealTime() const override { return true; }
+};
+
+// 61 frames, each taking workMs to draw: where vsync does not hold them
+// back, the cap sleeps the rest of each frame, so 60 intervals take 60
+// periods; frames slower than the cap, a cap of 0 and a clock that is not
+// the wall clock's never wait.
+TEST(Device, TheFrameRateCapSleepsTheRestOfEachFrame) {
+    const ScopedDevice device(64, 40);
+    const struct {
+        bool wallClock;
+        int cap;
+        int workMs;
+        double elapsedMs;
+    } cases[] = {
+        {true, 60, 0, 1000.0},  {true, 60, 5, 1005.0},   {true, 144, 1, 60 * 1000.0 / 144 + 1},
+        {true, 60, 30, 1830.0}, {true, 0, 2, 122.0},     {false, 60, 0, 0.0},
+        {false, 60, 5, 305.0},
+    };
+    for (const auto& c : cases) {
+        StandInWallClock wall(5000);
+        FakeClock fake(5000);
+        FakeClock& clock = c.wallClock ? static_cast<FakeClock&>(wall) : fake;
+        const ScopedServices services({&clock, nullptr, nullptr});
+        SetFrameRateCap(c.cap);
+        for (int frame = 0; frame < 61; ++frame) {
+            clock.Advance(c.workMs);
+            Present();
+        }
+        EXPECT_NEAR(clock.Now() - 5000, c.elapsedMs, 3.0)
+            << "cap " << c.cap << ", " << c.workMs << " ms a frame" << (c.wallClock ? "" : ", fake clock");
+    }
+    SetFrameRateCap(0);
 }
 
 TEST(Device, BackBufferRoundTripAndPng) {

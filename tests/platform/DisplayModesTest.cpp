@@ -23,6 +23,7 @@ TEST(GraphicModes, DriverWithoutModesOffersTheFixedSizes) {
     ASSERT_FALSE(list.names.empty());
     EXPECT_EQ(list.names.front(), "640x400");
     EXPECT_EQ(list.names.back(), "1920x1080");
+    EXPECT_TRUE(list.anySize); // and any other size will do
     DisplayModeInfo mode;
     ASSERT_TRUE(LookupGraphicMode(list.numbers.back(), mode));
     EXPECT_EQ(mode.width, 1920);

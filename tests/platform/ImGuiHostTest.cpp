@@ -43,6 +43,48 @@ TEST(ImGuiHostTest, DrawsHeadlessAndDrivesInputThroughTheHook) {
     EXPECT_FALSE(host.CloseRequested());
 }
 
+void DrawEmptyFrame(ImGuiHost& host) {
+    host.BeginFrame();
+    ImGui::Begin("w");
+    ImGui::End();
+    host.Render();
+    host.Present();
+}
+
+TEST(ImGuiHostTest, AnIdleWindowSleepsUntilTheNextEventOnceSettled) {
+    // A few frames after each event let ImGui settle; then the next poll waits
+    // for an event instead of redrawing an unchanged window. The host is
+    // woken whenever it says it would wait, so the test never blocks.
+    for (const bool scripted : {false, true}) {
+        ImGuiHost host("Test", 200, 100);
+        if (scripted)
+            host.SetInputHook([](ImGuiIO&) {});
+        std::vector<bool> waits;
+        for (int frame = 0; frame < 8; ++frame) {
+            waits.push_back(host.WaitsForEvents());
+            if (waits.back())
+                host.Wake();
+            EXPECT_FALSE(host.PollEvents());
+            DrawEmptyFrame(host);
+        }
+        // Scripted input (tests) runs at full speed.
+        const std::vector<bool> expected =
+            scripted ? std::vector<bool>(8, false)
+                     : std::vector<bool>{false, false, false, true, false, false, true, false};
+        EXPECT_EQ(waits, expected) << (scripted ? "scripted" : "idle");
+    }
+}
+
+TEST(ImGuiHostTest, AskedToCloseReturnsAtOnceWithoutWaiting) {
+    ImGuiHost host("Test", 200, 100);
+    while (!host.WaitsForEvents()) {
+        host.PollEvents();
+        DrawEmptyFrame(host);
+    }
+    host.RequestClose();
+    EXPECT_TRUE(host.PollEvents()); // no event is queued: a wait would hang here
+}
+
 TEST(ImGuiHostTest, ScreenshotIsAPngOfTheWindowSize) {
     test::TempDir dir;
     ImGuiHost host("Test", 300, 120);

@@ -100,13 +100,29 @@ TEST_F(FolderOpenerTest, HeadlessRunsOpenNothing) {
     EXPECT_NE(test::ReadFile(dir / "Debug.log").find("OpenFolder: no display"), std::string::npos);
 }
 
-TEST(SdlMessageBoxTest, HeadlessBoxGoesToStandardError) {
+TEST(SdlMessageBoxTest, HeadlessBoxGoesToStandardErrorWithLfLineEnds) {
+    // Texts are written with CR LF (as the log keeps them); a terminal wants
+    // LF alone, from the SDL box and from the plain standard-error one.
     const ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
-    SdlMessageBox box;
-    ::testing::internal::CaptureStderr();
-    box.ShowMessage("ERROR", "Something broke\r\n\r\nUnloading...", MessageIcon::Error);
-    const std::string output = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(output, "ERROR: Something broke\r\n\r\nUnloading...\n");
+    struct Case {
+        const char* text;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"Something broke\r\n\r\nUnloading...", "ERROR: Something broke\n\nUnloading...\n"},
+        {"one\ntwo\r\n", "ERROR: one\ntwo\n\n"},
+        {"no break", "ERROR: no break\n"},
+    };
+    SdlMessageBox sdlBox;
+    StderrMessageBox plainBox;
+    for (MessageBoxService* box : {static_cast<MessageBoxService*>(&sdlBox),
+                                   static_cast<MessageBoxService*>(&plainBox)}) {
+        for (const Case& c : cases) {
+            ::testing::internal::CaptureStderr();
+            box->ShowMessage("ERROR", c.text, MessageIcon::Error);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.text;
+        }
+    }
 }
 
 } // namespace

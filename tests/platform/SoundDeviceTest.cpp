@@ -1,9 +1,13 @@
+#include "core/modGlobal.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -76,6 +80,40 @@ TEST_F(SoundDeviceTest, ChannelsMixWithVolumePanAndEnd) {
 TEST(SoundDevice, NoDeviceNoChannels) {
     EXPECT_FALSE(SoundDeviceStarted());
     EXPECT_EQ(CreateSoundBuffer({7042, 8}, std::vector<std::uint8_t>(10, 128)), 0);
+}
+
+// A machine without a working sound device plays silent: the devices start,
+// the sound calls do nothing, the log says why, and standard error gets one
+// line that names no Windows component.
+TEST(SoundDevice, WithoutAWorkingDeviceTheGameRunsSilent) {
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("SDL_AUDIODRIVER", "velmora-no-such-driver", 1);
+    const test::TempDir dir;
+    SetDebugLogPath(dir / "Debug.log");
+    testing::internal::CaptureStderr();
+    {
+        test::ScopedDevice device(320, 200);
+        EXPECT_TRUE(DeviceStarted());
+        EXPECT_FALSE(SoundDeviceStarted());
+        const int channel = CreateSoundBuffer({7042, 8}, std::vector<std::uint8_t>(10, 128));
+        EXPECT_EQ(channel, 0);
+        PlaySoundBuffer(channel, false);
+        EXPECT_FALSE(SoundBufferPlaying(channel));
+        PlayMusicBuffer();
+        ProcessWindowEvents();
+    }
+    const std::string error = testing::internal::GetCapturedStderr();
+    SetDebugLogPath("");
+    if (saved != nullptr)
+        ::setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("without sound"), std::string::npos) << error;
+    EXPECT_EQ(error.find("DirectSound"), std::string::npos) << error;
+    const std::string log = test::ReadFile(dir / "Debug.log");
+    EXPECT_NE(log.find("without sound"), std::string::npos) << log;
 }
 
 } // namespace

@@ -193,14 +193,18 @@ TEST_F(ScreenTest, FadesWithoutTimeJumpToTheirEnd) {
 TEST_F(ScreenTest, FadeOutStepsWithTheClock) {
     FakeClock clock(0, 0);
     const ScopedServices services({&clock, nullptr, nullptr});
+    // What the window was last shown: the fade leaves the back buffer alone.
     std::vector<std::uint32_t> seen;
+    KeepPresentedFrames(true);
     SetPollHook([&] {
-        seen.push_back(BackBufferPixel(0, 0));
+        seen.push_back(test::PixelAt(PresentedFrame(), 640, 0, 0));
+        EXPECT_EQ(BackBufferPixel(0, 0), 0x00C8C8C8u);
         clock.Advance(100);
     });
     SetViewport(FullViewPort());
     Clear(nullptr, 0x00C8C8C8); // 200 in every component
-    VL_FadeOutBlack();          // 429 ms
+    ShowScreen();
+    VL_FadeOutBlack(); // 429 ms
     SetPollHook({});
     // Frames at 0, 100, 200, 300 and 400 ms, then the final black.
     ASSERT_EQ(seen.size(), 5u);
@@ -208,6 +212,8 @@ TEST_F(ScreenTest, FadeOutStepsWithTheClock) {
     EXPECT_EQ(seen[1], 0x00C8C8C8u); // f = 0
     EXPECT_EQ(seen[2], 0x009A9A9Au); // 200 - Trunc(0.2331 * 200) = 154
     EXPECT_EQ(At(5, 5), 0u);
+    EXPECT_EQ(test::PixelAt(PresentedFrame(), 640, 5, 5), 0u);
+    KeepPresentedFrames(false);
     EXPECT_TRUE(FadedOut());
     VL_FadeIn(0);
 }

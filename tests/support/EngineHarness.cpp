@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace velmora::test {
 
@@ -22,6 +23,14 @@ std::string ScriptPath(const std::string& name) {
     const std::filesystem::path path = folder / name;
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) ? path.string() : std::string();
+}
+
+void HarnessClock::Sleep(int milliseconds) {
+    FakeClock::Sleep(milliseconds);
+    sleptSincePoll_ += milliseconds;
+    if (sleptSincePoll_ > 60000)
+        throw std::runtime_error("EngineHarness: a loop slept a minute without processing the "
+                                 "window's events");
 }
 
 EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& scriptPath,
@@ -50,7 +59,21 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     // Every pass of any loop (one poll, or one frame of a fade) moves the
     // clock by the pass length.
     SetPollHook([this] {
+        ++polls_;
+        clock_.NotePoll();
         clock_.Advance(msPerPass_);
+        // Scheduled actions may schedule more: run what is due from a copy.
+        std::vector<Scheduled> due;
+        for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+            if (it->poll <= polls_) {
+                due.push_back(std::move(*it));
+                it = scheduled_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (Scheduled& s : due)
+            s.action();
         // A tapped key is seen down by one poll and up by the next.
         for (const int code : releaseNow_)
             PushKeyEvent(code, false);
@@ -94,6 +117,13 @@ void EngineHarness::Tap(int code) {
 }
 
 void EngineHarness::MoveMouse(int dx, int dy) { PushMouseMotion(dx, dy); }
+void EngineHarness::LoseFocus() { PushWindowEvent(WindowEventKind::FocusLost); }
+void EngineHarness::GainFocus() { PushWindowEvent(WindowEventKind::FocusGained); }
+void EngineHarness::RequestClose() { PushWindowEvent(WindowEventKind::Close); }
+
+void EngineHarness::AtPoll(int polls, std::function<void()> action) {
+    scheduled_.push_back({polls_ + polls, std::move(action)});
+}
 void EngineHarness::PressButton(int button) { PushMouseButton(button, true); }
 void EngineHarness::ReleaseButton(int button) { PushMouseButton(button, false); }
 

@@ -47,6 +47,20 @@ struct HarnessOptions {
     bool startLevel = true;
 };
 
+// The harness's fake clock. A loop of the engine that sleeps for a fake
+// minute without processing the window's events once is stuck (it would
+// wait for ever on a real desktop too): the sleep throws, failing the test
+// instead of hanging it.
+class HarnessClock final : public FakeClock {
+public:
+    using FakeClock::FakeClock;
+    void Sleep(int milliseconds) override;
+    void NotePoll() { sleptSincePoll_ = 0; }
+
+private:
+    int sleptSincePoll_ = 0;
+};
+
 class EngineHarness {
 public:
     EngineHarness(const std::string& gameFolder, const std::string& scriptPath,
@@ -63,6 +77,15 @@ public:
     void MoveMouse(int dx, int dy);
     void PressButton(int button);
     void ReleaseButton(int button);
+    // The window manager's events: the focus going and coming back, the
+    // close button.
+    void LoseFocus();
+    void GainFocus();
+    void RequestClose();
+    // Runs action at the start of the poll that comes polls from now (1:
+    // the next one), inside whatever loop the engine is in then.
+    void AtPoll(int polls, std::function<void()> action);
+    int Polls() const { return polls_; }
 
     // Runs passes of the play loop; stops early (returning the passes run)
     // when the level ends.
@@ -73,7 +96,7 @@ public:
     int Passes() const { return passes_; }
 
     velmora::World& World();
-    FakeClock& Clock() { return clock_; }
+    HarnessClock& Clock() { return clock_; }
     const RecordingMessageBox& Messages() const { return messages_; }
 
     std::vector<std::uint8_t> ReadPixels() const; // blue, green, red, x; top row first
@@ -82,7 +105,11 @@ public:
     const std::string& ProgramFolder() const { return programFolder_; }
 
 private:
-    FakeClock clock_{10000, 0};
+    struct Scheduled {
+        int poll;
+        std::function<void()> action;
+    };
+    HarnessClock clock_{10000, 0};
     RecordingMessageBox messages_;
     NullFolderOpener folders_;
     std::unique_ptr<ScopedServices> services_;
@@ -92,6 +119,8 @@ private:
     int passes_ = 0;
     std::vector<int> releaseNextPass_;
     std::vector<int> releaseNow_;
+    int polls_ = 0;
+    std::vector<Scheduled> scheduled_;
 };
 
 } // namespace velmora::test

@@ -53,19 +53,45 @@ TEST_F(PlayerTest, TurnKeepsAWholeDegreeRoundingHalvesToEven) {
     } cases[] = {{10, 0.4f, 10},  {10, 0.5f, 10}, {11, 0.5f, 12}, {10, -1.6f, 8},
                  {1, -2.0f, 359}, {359, 1.5f, 0}, {358, 2.6f, 1}};
     for (const auto& c : cases) {
-        world.player.camera.Angle = c.from;
+        PlacePlayer(world, 2.5f, 2.5f, c.from);
         Turn(world, c.delta);
         EXPECT_EQ(camera().Angle, c.to) << c.from << " + " << c.delta;
     }
-    // Holding Right for 1 ms passes turns 0.1 degree each: all lost.
-    world.player.camera.Angle = 45;
-    world.input.Right = true;
-    for (int i = 0; i < 50; ++i)
-        ControlMovement(world, 1);
-    EXPECT_EQ(camera().Angle, 45);
     // At 20 ms a pass turns 2 degrees clockwise.
+    PlacePlayer(world, 2.5f, 2.5f, 45);
+    world.input.Right = true;
     ControlMovement(world, 20);
     EXPECT_EQ(camera().Angle, 43);
+}
+
+// A held turn key turns 0.1 degree per millisecond (0.2 running) whatever
+// the frame rate: the parts of a degree that each pass cannot show are
+// carried to the next pass, not rounded away.
+TEST_F(PlayerTest, HeldTurnKeysTurnAtOneSpeedAtEveryFrameRate) {
+    const struct {
+        int passMs;
+        bool left;
+        bool run;
+        int heldMs;
+        int angle; // from 90
+    } cases[] = {
+        {1, true, false, 4200, 150},   {2, true, false, 4200, 150},
+        {3, true, false, 4200, 150},   {7, true, false, 4200, 150},
+        {14, true, false, 4200, 150},  {25, true, false, 4200, 150},
+        {2, false, false, 3600, 90},   {2, true, true, 1800, 90},
+        {4, false, true, 900, 270},    {3, false, false, 60, 84},
+    };
+    for (const auto& c : cases) {
+        PlacePlayer(world, 2.5f, 2.5f, 90);
+        world.input = {};
+        world.input.Left = c.left;
+        world.input.Right = !c.left;
+        world.input.Run = c.run;
+        for (int held = 0; held < c.heldMs; held += c.passMs)
+            ControlMovement(world, c.passMs);
+        EXPECT_EQ(camera().Angle, c.angle)
+            << c.passMs << " ms passes, " << (c.left ? "left" : "right") << (c.run ? " running" : "");
+    }
 }
 
 TEST_F(PlayerTest, WalkingIntoAWallAtAnAngleSlidesAlongIt) {
@@ -315,6 +341,29 @@ TEST_F(PlayerTest, TheVictoryCellStartsTheVictory) {
     // Without a victory run the next pass ends the game won.
     PlayerThink(world, 16);
     EXPECT_EQ(world.playState, kVictorious);
+}
+
+// The victory turn runs at 3 degrees per tic of 1/70 s toward south at any
+// frame rate, never past it.
+TEST_F(PlayerTest, TheVictorySpinTurnsAtOneSpeedAtEveryFrameRate) {
+    GameDefinition game;
+    game.Classes.resize(BJRunClass + 1);
+    game.Classes[BJRunClass].States[s_bjrun].push_back(ActorState{});
+    world.definition = &game;
+    world.counters.VictoryActive = true;
+    const struct {
+        int passMs;
+        int spunMs;
+        int angle; // from 90; Floor(ms * 3 / 14.285714) degrees
+    } cases[] = {{1, 510, 197}, {3, 510, 197}, {5, 510, 197}, {14, 504, 195}, {2, 2000, 270}};
+    for (const auto& c : cases) {
+        PlacePlayer(world, 2.5f, 2.5f, 90);
+        world.player.VictoryTargetY = -1;
+        for (int spun = 0; spun < c.spunMs; spun += c.passMs)
+            PlayerThink(world, c.passMs);
+        EXPECT_EQ(camera().Angle, c.angle) << c.passMs << " ms passes";
+    }
+    world.definition = nullptr;
 }
 
 } // namespace

@@ -80,6 +80,8 @@ inline void PlacePlayer(World& world, float x, float y, int angle) {
     world.player.camera.PosX = x;
     world.player.camera.PosY = y;
     world.player.camera.Angle = angle;
+    world.player.TurnCarry = 0.0f;
+    world.player.SpinCarry = 0.0f;
     SetCamera(world);
     const int code = world.map.Plane0At(world.player.camera.TileX, world.player.camera.TileY);
     if (code >= kFirstAreaCode)
