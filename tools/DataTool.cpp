@@ -6,7 +6,9 @@
 #include "tools/DataInfo.h"
 #include "tools/DataSetSession.h"
 #include "tools/OutputFiles.h"
+#include "tools/Skeleton.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,7 +18,8 @@ namespace velmora {
 namespace {
 
 constexpr const char* Usage =
-    "usage: velmora-data info DIR [--json] | export DIR OUT | unpack EXE OUT";
+    "usage: velmora-data info DIR [--json] | export DIR OUT | skeleton DIR OUT.zpk | "
+    "unpack EXE OUT";
 
 // Fatal messages may run over lines; the tool reports one.
 std::string OneLine(const std::string& text) {
@@ -77,6 +80,23 @@ int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
             const DataSetSession session(args[1]);
             const int files = ExportDataSet(args[2], out);
             out << "wrote " << files << " files to " << args[2] << '\n';
+            return 0;
+        }
+        if (command == "skeleton" && args.size() == 3) {
+            // A script is where a modder's work goes; a second run must not wipe it.
+            std::error_code error;
+            if (std::filesystem::exists(args[2], error))
+                throw std::runtime_error(
+                    args[2] + " exists already; the skeleton is only written to a new file");
+            std::string script;
+            {
+                const DataSetSession session(args[1]);
+                script = SkeletonScript();
+            }
+            WriteBytesFile(args[2], std::span(reinterpret_cast<const std::uint8_t*>(script.data()),
+                                              script.size()));
+            out << "wrote " << args[2] << "; check it with velmora --check-script " << args[2]
+                << " --game " << args[1] << '\n';
             return 0;
         }
         if (command == "unpack" && args.size() == 3) {

@@ -1,4 +1,4 @@
-// The velmora-data command line: info, export and unpack. The program's main
+// The velmora-data command line: info, export, skeleton and unpack. The program's main
 // only forwards to RunDataTool, so the tests run the commands directly.
 #pragma once
 

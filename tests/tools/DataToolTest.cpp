@@ -55,6 +55,10 @@ TEST(DataTool, CommandErrorsAreOneLineAndLeaveNoFile) {
     ExpectOneErrorLine(RunTool({}), 2, "usage");
     ExpectOneErrorLine(RunTool({"unpack", dir / "PLAIN.EXE"}), 2, "usage");
     ExpectOneErrorLine(RunTool({"frobnicate", "x", "y"}), 2, "usage");
+    ExpectOneErrorLine(RunTool({"skeleton", dir / "nothing", dir / "out"}), 1, "not a folder");
+    ExpectOneErrorLine(RunTool({"skeleton", dir.Path().string(), dir / "out"}), 1, "Could not find data files");
+    ExpectOneErrorLine(RunTool({"skeleton", dir.Path().string(), dir / "PLAIN.EXE"}), 1, "exists already");
+    EXPECT_EQ(test::ReadFile(dir / "PLAIN.EXE").size(), 102u);
     EXPECT_FALSE(fs::exists(dir / "out"));
     EXPECT_FALSE(fs::exists(dir / "out.part"));
 }
