@@ -16,6 +16,9 @@ class ActorWorldServices : public WorldServices {
     void GetBonus(World& world, int slot) override;
     void WeaponControl(World& world) override;
     void PlayerAttack(World& world, int frameMs) override;
+    void LaunchProjectile(World& world, int actor, int angleOffset) override;
+    bool GateTest(World& world, int cell) override;
+    void RemoveSpecialWall(World& world, int cell, int wallFlag, int key) override;
     bool SpawnActor(World& world, SpawnKind kind, int actorClass, int x, int y,
                     int direction) override;
 

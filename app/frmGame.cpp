@@ -44,6 +44,12 @@ public:
     }
     void StartDamageFlash(int points) override { velmora::StartDamageFlash(points); }
     void StartBonusFlash() override { velmora::StartBonusFlash(); }
+    void ShowMessageAndWait(const char* text) override {
+        int x = 0;
+        int y = 0;
+        DrawMessageBox(text, 0, x, y);
+        WaitForKey(true);
+    }
     void FadeOutBlack() override { VL_FadeOutBlack(); }
     void FadeInDefault() override { VL_FadeInDefault(); }
     void ShowAreaName() override {

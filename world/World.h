@@ -52,6 +52,8 @@ class WorldServices {
     virtual void StartBonusFlash() {}
     // A pick-up's face picture, shown until its sound ends.
     virtual void ShowPickupFace(int picture, int sound) {}
+    // A message box that stays until a key is pressed (gates).
+    virtual void ShowMessageAndWait(const char* text) {}
     virtual void FadeOutBlack() {}
     virtual void FadeInDefault() {}
     // A digitised sound of the page file (the weapons' shots).
