@@ -2,10 +2,12 @@
 // engine's play loop, headless (14 ms a pass), from a fixed point of the
 // program's random sequence.
 #include "actors/modActors.h"
+#include "app/GameStateJson.h"
 #include "core/modGlobal.h"
 #include "tests/support/EngineHarness.h"
 #include "world/Definitions.h"
 #include "world/modPickups.h"
+#include "world/modStaticObjects.h"
 #include "world/modPlayer.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,97 @@ TEST(ShareWareCombat, TheKnifeReachesACellAndAHalf) {
         h->RunUntil([&] { return world.player.PlayerState == kPlayerNormal; }, 60);
         EXPECT_EQ(world.actors.Actors[guard].HitPoints < hp, c.hits);
     }
+}
+
+// The first static of the object class lying in the level, or -1.
+int FirstOfClass(const World& world, int objectClass) {
+    const GameDefinition& game = *world.definition;
+    for (int s = 0; s < world.statics.StaticCount; ++s) {
+        const StaticObject& o = world.statics.Objects[s];
+        if (o.Sprite != -1 && game.ObjectTypes[game.ObjectDefs[o.ObjectIndex].Type].Class == objectClass)
+            return s;
+    }
+    return -1;
+}
+
+// Stands the player in the static's cell (the cell check after a step).
+void StepOnto(test::EngineHarness& h, int slot) {
+    World& world = h.World();
+    const StaticObject& o = world.statics.Objects[slot];
+    Place(world, o.X, o.Y, 0);
+    CheckTile(world);
+    h.RunPasses(1);
+}
+
+TEST(ShareWareCombat, FirstAidTreasureAndAnExtraLifeOnTheFirstMap) {
+    VELMORA_REQUIRE_GAMEDATA(folder, kSet);
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    auto h = StartFirstMap(folder, script);
+    World& world = h->World();
+    Player& player = world.player;
+
+    const int aid = FirstOfClass(world, oc_health);
+    ASSERT_GE(aid, 0);
+    player.Health = Amount(world, amtMaxHealth);
+    StepOnto(*h, aid);
+    EXPECT_NE(world.statics.Objects[aid].Sprite, -1) << "first aid at full health stays";
+    player.Health = 50;
+    StepOnto(*h, aid);
+    EXPECT_EQ(world.statics.Objects[aid].Sprite, -1);
+    EXPECT_GT(player.Health, 50);
+
+    const int treasure = FirstOfClass(world, oc_treasure);
+    ASSERT_GE(treasure, 0);
+    const int score = player.Score;
+    const int found = world.counters.TreasureFound;
+    EXPECT_GT(world.counters.TreasureTotal, 0);
+    StepOnto(*h, treasure);
+    EXPECT_EQ(world.counters.TreasureFound, found + 1);
+    EXPECT_GT(player.Score, score);
+    EXPECT_EQ(GameStateJson(world)["treasure"], found + 1);
+
+    // The shipped script's extra life, dropped where the player stands.
+    const int lives = player.Lives;
+    int lifeType = -1;
+    for (int t = 0; t < static_cast<int>(world.definition->ObjectTypes.size()); ++t)
+        if (world.definition->ObjectTypes[t].Class == oc_life)
+            lifeType = t;
+    ASSERT_GE(lifeType, 0);
+    PlaceItemType(world, lifeType, player.camera.TileX, player.camera.TileY);
+    CheckTile(world);
+    EXPECT_EQ(player.Lives, lives + 1);
+    EXPECT_EQ(player.Health, Amount(world, amtMaxHealth));
+}
+
+TEST(ShareWareCombat, TheExitElevatorEndsTheLevelWithItsCountsInTheState) {
+    VELMORA_REQUIRE_GAMEDATA(folder, kSet);
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    auto h = StartFirstMap(folder, script);
+    World& world = h->World();
+    const LevelMap& map = world.map;
+    // A floor cell west of an elevator switch: stand there facing east.
+    int sx = -1;
+    int sy = -1;
+    for (int cell = 0; cell < map.CellCount() && sx < 0; ++cell) {
+        const int x = cell % map.MapWidth;
+        if (map.TileCode[cell] == kElevatorSwitch && x > 0 && map.Blocker[cell - 1] == 0) {
+            sx = x;
+            sy = cell / map.MapWidth;
+        }
+    }
+    ASSERT_GE(sx, 0);
+    StepOnto(*h, FirstOfClass(world, oc_treasure)); // something to count
+    Place(world, static_cast<float>(sx) - 0.5f, static_cast<float>(sy) + 0.5f, 0);
+    constexpr int kUse = 29; // LControl by default
+    h->Tap(kUse);
+    h->RunPasses(5);
+    EXPECT_EQ(world.playState, kCompleted);
+    const auto state = GameStateJson(world);
+    EXPECT_EQ(state["level_done"], true);
+    EXPECT_EQ(state["treasure"], 1);
+    EXPECT_EQ(state["treasure_total"], world.counters.TreasureTotal);
+    EXPECT_EQ(state["kill_total"], world.counters.KillTotal);
+    EXPECT_EQ(state["kills"], 0);
 }
 
 } // namespace
