@@ -1,5 +1,7 @@
 #include "app/frmGame.h"
+#include "app/modGameAudio.h"
 #include "app/modGameView.h"
+#include "audio/modSound.h"
 
 #include "actors/ActorServices.h"
 #include "actors/modActors.h"
@@ -10,7 +12,6 @@
 #include "core/modGlobal.h"
 #include "app/modDataClasses.h"
 #include "data/modDataPath.h"
-#include "data/modGameMaps.h"
 #include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "core/Services.h"
@@ -33,6 +34,15 @@
 namespace velmora {
 
 namespace {
+
+// Draws a picture centred on the 3D view and gives that centre in the 320 x
+// 200 design space (the entering and paused screens).
+void DrawPictureCentredInView(int chunk, int& cx, int& cy) {
+    ViewCentre320(cx, cy);
+    CachePicture(chunk, false);
+    if (const PictureEntry* picture = Picture(chunk))
+        DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+}
 
 // What the world asks of the rest of the program, answered by the devices,
 // the data readers and the screens.
@@ -66,19 +76,27 @@ public:
     }
     void DrawFrame(World&) override;
     bool LoadMap(int mapNumber, LevelMap& map) override {
-        if (!velmora::LoadMap(mapNumber))
-            return false;
-        const GameMapsState& maps = GameMaps();
-        map.MapWidth = maps.MapWidth;
-        map.MapHeight = maps.MapHeight;
-        map.MapName = maps.MapName;
-        map.MapPlanes = maps.MapPlanes;
-        return true;
+        return LoadLevelMap(mapNumber, map);
     }
     void StopAllSounds() override {
         if (Hooks().StopAllSounds)
             Hooks().StopAllSounds();
     }
+    void PlaySound(int role) override { PlayRoleSound(role); }
+    void PlaySoundNumber(int sound) override { SD_PlaySound(sound); }
+    // A weapon names its digitised sound; the sound effect it replaces
+    // plays it (or its synthesised form when digitised sound is off).
+    void PlayDigitisedSound(int digitised) override {
+        const std::vector<int>& digiMap = CurrentGame().DigiMap;
+        if (digitised >= 0 && digitised < static_cast<int>(digiMap.size()))
+            SD_PlaySound(digiMap[static_cast<std::size_t>(digitised)]);
+    }
+    void PlaySoundNumberAt(int sound, float x, float y) override { PlaySoundAtPoint(sound, x, y); }
+    bool SoundNumberPlaying(int sound) override { return velmora::IsSoundPlaying(sound); }
+    void PlaySoundAtTile(int role, int x, int y) override { PlayRoleSoundAtTile(role, x, y); }
+    bool AnySoundPlaying() override { return velmora::AnySoundPlaying(); }
+    bool IsSoundPlaying(int role) override { return RoleSoundPlaying(role); }
+    void WaitSoundDone() override { velmora::WaitSoundDone(); }
     void SetLevelFlats(int ceilingColour, int floorColour, int ceilingTexture,
                        int floorTexture) override {
         SetClearColours(0xFF000000u | PaletteColour(ceilingColour & 0xFF),
@@ -100,10 +118,7 @@ public:
         Clear(&halves[1], 0xFF000001u);
         int cx = 0;
         int cy = 0;
-        ViewCentre320(cx, cy);
-        CachePicture(chunk, false);
-        if (const PictureEntry* picture = Picture(chunk))
-            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+        DrawPictureCentredInView(chunk, cx, cy);
         const std::string& name = world.map.MapName;
         DrawString(name, 0, cx - TextWidth(name) / 2, cy);
         VL_FadeInDefault();
@@ -233,10 +248,7 @@ std::vector<std::uint8_t> PausedFrame() {
     if (chunk >= 0) {
         int cx = 0;
         int cy = 0;
-        ViewCentre320(cx, cy);
-        CachePicture(chunk, false);
-        if (const PictureEntry* picture = Picture(chunk))
-            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+        DrawPictureCentredInView(chunk, cx, cy);
     }
     std::vector<std::uint8_t> image;
     ReadBackBuffer(image);
@@ -357,6 +369,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.hooks.ClearMadeNoise = [] { GameWorld().player.MadeNoise = false; };
     SetActorStateSource(LiveActorRows);
     InstallGameView();
+    InstallGameAudio();
     w.loaded = true;
 }
 

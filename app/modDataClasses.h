@@ -2,6 +2,7 @@
 // mouse settings in Velmora.ini.
 #pragma once
 
+#include "audio/modSound.h"
 #include "script/modZPKScript.h"
 
 #include <cstdint>
@@ -12,11 +13,8 @@ namespace velmora {
 
 class clsINI;
 
-struct SoundSettings {
-    std::int32_t SoundMode = 2; // 0 none, 1 PC speaker, 2 AdLib
-    bool MusicEnabled = true;
-    bool DigitalSound = true;
-};
+// SoundMode 0 none, 1 PC speaker, 2 AdLib; MusicEnabled; DigitalSound.
+using SoundSettings = AudioSettings;
 
 SoundSettings& UserSoundSettings();
 

@@ -21,10 +21,14 @@ namespace velmora {
 
 namespace {
 
+// A sound-effect buffer. The callback only reads frames, already at the mix
+// rate: resampling (SDL_AudioStream) and every allocation happen on the
+// game thread when the buffer is created or its frequency changes.
 struct Channel {
-    std::vector<std::int16_t> samples;
-    int sampleRate = 7042;
-    double position = 0.0;
+    std::vector<std::uint8_t> source; // the samples as given, for a new frequency
+    SoundFormat format;
+    std::vector<std::int16_t> frames; // mono at MixRate
+    std::size_t position = 0;
     bool playing = false;
     bool looping = false;
     float left = 1.0f;
@@ -62,6 +66,49 @@ void UpdateGains(Channel& c) {
     c.right = gain * GainFromVolume(c.pan < 0 ? c.pan : 0);
 }
 
+// The samples as mono 16-bit frames at their own rate: 8-bit unsigned
+// widens exactly (128 is silence), 16-bit is little-endian.
+std::vector<std::int16_t> WidenedSamples(std::span<const std::uint8_t> samples, bool wide) {
+    std::vector<std::int16_t> frames(wide ? samples.size() / 2 : samples.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = wide ? static_cast<std::int16_t>(samples[i * 2] | samples[i * 2 + 1] << 8)
+                         : static_cast<std::int16_t>((samples[i] - 128) * 256);
+    return frames;
+}
+
+// The samples as mono 16-bit frames at the mix rate, resampled by
+// SDL_AudioStream. A sound shorter than one output frame still plays as one.
+std::vector<std::int16_t> ResampleToMixRate(std::span<const std::uint8_t> samples,
+                                            const SoundFormat& format) {
+    std::vector<std::int16_t> source = WidenedSamples(samples, format.bitsPerSample == 16);
+    if (source.empty() || format.sampleRate == MixRate)
+        return source;
+    std::vector<std::int16_t> frames;
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, 1, format.sampleRate, AUDIO_S16SYS, 1, MixRate);
+    if (stream != nullptr) {
+        // SDL 2.26 loses samples when one put holds more than its resampler's
+        // work buffer: put the sound in small pieces.
+        constexpr std::size_t kPiece = 256;
+        bool put = true;
+        for (std::size_t at = 0; at < source.size() && put; at += kPiece)
+            put = SDL_AudioStreamPut(stream, source.data() + at,
+                                     static_cast<int>(std::min(kPiece, source.size() - at) * 2)) == 0;
+        if (put && SDL_AudioStreamFlush(stream) == 0) {
+            frames.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / 2);
+            const int got = SDL_AudioStreamGet(stream, frames.data(),
+                                               static_cast<int>(frames.size() * 2));
+            frames.resize(got > 0 ? static_cast<std::size_t>(got) / 2 : 0);
+        }
+        SDL_FreeAudioStream(stream);
+    } else {
+        WriteDebugLog(std::string("CreateSoundBuffer: ") + SDL_GetError());
+    }
+    if (frames.empty())
+        frames.push_back(source[0]);
+    return frames;
+}
+
 class DeviceLock {
 public:
     DeviceLock() {
@@ -76,39 +123,40 @@ public:
     DeviceLock& operator=(const DeviceLock&) = delete;
 };
 
+// One frame of the music ring. Reaching offset 0 or 32768 raises that
+// position's notification, also when playing starts there.
+float NextMusicSample() {
+    const int p = sound.musicPosition;
+    if (p == 0)
+        sound.pendingNotifications |= 1u;
+    else if (p == MusicHalfBytes)
+        sound.pendingNotifications |= 2u;
+    const auto s = static_cast<std::int16_t>(sound.music[static_cast<std::size_t>(p)] |
+                                             sound.music[static_cast<std::size_t>(p) + 1] << 8);
+    sound.musicPosition = p + 2 >= MusicBufferBytes ? 0 : p + 2;
+    return static_cast<float>(s) * sound.musicGain;
+}
+
+// Runs with the device lock held (by SDL around the callback): no
+// allocation, no call out of this file.
 void MixLocked(std::int16_t* out, std::size_t frames) {
     for (std::size_t i = 0; i < frames; ++i) {
         float l = 0.0f;
         float r = 0.0f;
         if (sound.musicPlaying) {
-            const int p = sound.musicPosition;
-            const auto s = static_cast<std::int16_t>(sound.music[p] | (sound.music[p + 1] << 8));
-            l += static_cast<float>(s) * sound.musicGain;
-            r += static_cast<float>(s) * sound.musicGain;
-            int next = p + 2;
-            if (next >= MusicBufferBytes)
-                next = 0;
-            if (next == 0)
-                sound.pendingNotifications |= 1u;
-            else if (next == MusicHalfBytes)
-                sound.pendingNotifications |= 2u;
-            sound.musicPosition = next;
+            const float m = NextMusicSample();
+            l += m;
+            r += m;
         }
         for (auto& [id, c] : sound.channels) {
-            if (!c.playing || c.samples.empty())
+            if (!c.playing)
                 continue;
-            const auto index = static_cast<std::size_t>(c.position);
-            const float s = c.samples[index];
+            const float s = c.frames[c.position];
             l += s * c.left;
             r += s * c.right;
-            c.position += static_cast<double>(c.sampleRate) / MixRate;
-            if (c.position >= static_cast<double>(c.samples.size())) {
-                if (c.looping)
-                    c.position -= static_cast<double>(c.samples.size());
-                else {
-                    c.playing = false;
-                    c.position = 0.0;
-                }
+            if (++c.position >= c.frames.size()) {
+                c.position = 0;
+                c.playing = c.looping;
             }
         }
         out[i * 2] = static_cast<std::int16_t>(std::clamp(l, -32768.0f, 32767.0f));
@@ -254,6 +302,7 @@ bool MusicBufferPlaying() { return sound.musicPlaying; }
 void SetMusicBufferPosition(int byteOffset) {
     const DeviceLock lock;
     sound.musicPosition = std::clamp(byteOffset, 0, MusicBufferBytes - 2) & ~1;
+    sound.pendingNotifications = 0; // raised for the old position
 }
 
 int MusicBufferPosition() {
@@ -274,16 +323,12 @@ int CreateSoundBuffer(const SoundFormat& format, std::span<const std::uint8_t> s
     if (sound.device == 0)
         return 0;
     Channel c;
-    c.sampleRate = std::max(1, format.sampleRate);
-    if (format.bitsPerSample == 16) {
-        c.samples.resize(samples.size() / 2);
-        for (std::size_t i = 0; i < c.samples.size(); ++i)
-            c.samples[i] = static_cast<std::int16_t>(samples[i * 2] | (samples[i * 2 + 1] << 8));
-    } else {
-        c.samples.resize(samples.size());
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            c.samples[i] = static_cast<std::int16_t>((static_cast<int>(samples[i]) - 128) * 256);
-    }
+    c.format = format;
+    c.format.sampleRate = std::max(1, format.sampleRate);
+    c.source.assign(samples.begin(), samples.end());
+    c.frames = ResampleToMixRate(c.source, c.format);
+    if (c.frames.empty())
+        return 0;
     UpdateGains(c);
     const DeviceLock lock;
     const int id = sound.nextChannel++;
@@ -292,8 +337,12 @@ int CreateSoundBuffer(const SoundFormat& format, std::span<const std::uint8_t> s
 }
 
 void ReleaseSoundBuffer(int channel) {
-    const DeviceLock lock;
-    sound.channels.erase(channel);
+    std::map<int, Channel>::node_type released;
+    {
+        const DeviceLock lock;
+        released = sound.channels.extract(channel);
+    }
+    // The samples are freed here, outside the lock.
 }
 
 void PlaySoundBuffer(int channel, bool looping) {
@@ -316,6 +365,16 @@ bool SoundBufferPlaying(int channel) {
     return c != nullptr && c->playing;
 }
 
+int SoundBufferPosition(int channel) {
+    const DeviceLock lock;
+    const Channel* c = FindChannel(channel);
+    if (c == nullptr)
+        return 0;
+    const std::size_t bytesPerSample = c->format.bitsPerSample == 16 ? 2 : 1;
+    const std::size_t sourceSamples = c->source.size() / bytesPerSample;
+    return static_cast<int>(c->position * sourceSamples / c->frames.size() * bytesPerSample);
+}
+
 void SetSoundBufferVolume(int channel, int volume) {
     const DeviceLock lock;
     if (Channel* c = FindChannel(channel)) {
@@ -333,9 +392,22 @@ void SetSoundBufferPan(int channel, int pan) {
 }
 
 void SetSoundBufferFrequency(int channel, int sampleRate) {
-    const DeviceLock lock;
-    if (Channel* c = FindChannel(channel))
-        c->sampleRate = std::max(1, sampleRate);
+    Channel* c = FindChannel(channel);
+    if (c == nullptr)
+        return;
+    SoundFormat format = c->format;
+    format.sampleRate = std::max(1, sampleRate);
+    // Only the game thread changes the channel table, so c stays valid
+    // while the new frames are made outside the lock.
+    std::vector<std::int16_t> frames = ResampleToMixRate(c->source, format);
+    {
+        const DeviceLock lock;
+        c->format = format;
+        c->position = c->position * frames.size() / c->frames.size();
+        if (c->position >= frames.size())
+            c->position = 0;
+        c->frames.swap(frames);
+    }
 }
 
 void StopAllSoundBuffers() {

@@ -44,6 +44,8 @@ void ReleaseSoundBuffer(int channel);
 void PlaySoundBuffer(int channel, bool looping);
 void StopSoundBuffer(int channel);
 bool SoundBufferPlaying(int channel);
+// The play position in bytes of the samples as given.
+int SoundBufferPosition(int channel);
 // Volume in hundredths of a decibel (-10000..0); pan -10000 (left) .. 10000.
 void SetSoundBufferVolume(int channel, int volume);
 void SetSoundBufferPan(int channel, int pan);

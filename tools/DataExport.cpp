@@ -1,5 +1,6 @@
 #include "tools/DataExport.h"
 
+#include "audio/PcSpeaker.h"
 #include "audio/TonemillLibrary.h"
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
@@ -161,6 +162,27 @@ void ExportSounds(ExportContext& context) {
                      samples, kDigitisedSoundRate);
             ++context.filesWritten;
         }
+}
+
+// PC-speaker sound effects as the game plays them: the square waves of
+// ConvertPCSound at the digitised sounds' rate.
+void ExportPcSounds(ExportContext& context) {
+    const AudioChunkState& audio = AudioChunks();
+    AudioChunk chunk;
+    for (int sound = 0; sound < audio.NumSounds; ++sound) {
+        if (!LoadAUDIOTChunk(sound, chunk))
+            continue;
+        std::vector<std::uint8_t> samples(
+            chunk.Bytes.begin(),
+            chunk.Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                      chunk.Bytes.size(),
+                                      static_cast<std::size_t>(std::max(0, chunk.Length)))));
+        if (!ConvertPCSound(samples))
+            continue;
+        WriteWav(context.Folder("pcspeaker") + "/" + Numbered("pc_", sound, 3, ".wav"), samples,
+                 kDigitisedSoundRate);
+        ++context.filesWritten;
+    }
 }
 
 // AdLib sound effects and songs, synthesised through libtonemill.so at its
@@ -348,7 +370,7 @@ const std::vector<ExportStep>& ExportSteps() {
     static const std::vector<ExportStep> steps = {
         {"walls", ExportWalls},   {"sprites", ExportSprites}, {"pictures", ExportPictures},
         {"tiles", ExportTiles},   {"fonts", ExportFonts},     {"palettes", ExportPalettes},
-        {"sounds", ExportSounds}, {"adlib", ExportAdLibSounds}, {"music", ExportMusic},
+        {"sounds", ExportSounds}, {"pcspeaker", ExportPcSounds}, {"adlib", ExportAdLibSounds}, {"music", ExportMusic},
         {"maps", ExportMaps},
     };
     return steps;

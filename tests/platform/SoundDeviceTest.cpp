@@ -77,6 +77,50 @@ TEST_F(SoundDeviceTest, ChannelsMixWithVolumePanAndEnd) {
     EXPECT_FALSE(SoundBufferPlaying(channel));
 }
 
+TEST_F(SoundDeviceTest, OneSampleLoopsAtAnyRate) {
+    // Resampled to the mix rate, a one-sample buffer meant to play at the
+    // mix rate or faster stays one frame long, and looping never reads past it.
+    for (const int rate : {44100, 48000, 88200, 192000}) {
+        const int channel = CreateSoundBuffer({rate, 8}, std::vector<std::uint8_t>(1, 192));
+        ASSERT_GT(channel, 0) << rate;
+        PlaySoundBuffer(channel, true);
+        std::vector<std::int16_t> out(64);
+        MixSound(out);
+        SetSoundBufferFrequency(channel, rate * 2);
+        std::vector<std::int16_t> faster(64);
+        MixSound(faster);
+        // The resampler may soften a lone sample, but the loop repeats it
+        // steadily in both channels.
+        if (rate == MixRate) {
+            EXPECT_EQ(out[0], 64 * 256);
+        }
+        EXPECT_GT(out[0], 0) << rate;
+        EXPECT_GT(faster[0], 0) << rate * 2;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i], out[0]) << rate << " frame " << i / 2;
+            EXPECT_EQ(faster[i], faster[0]) << rate * 2 << " frame " << i / 2;
+        }
+        EXPECT_TRUE(SoundBufferPlaying(channel));
+        ReleaseSoundBuffer(channel);
+    }
+}
+
+TEST_F(SoundDeviceTest, LowRateSoundsAreResampledToTheirLength) {
+    // A second at 7042 Hz plays for a second at the mix rate.
+    const std::vector<std::uint8_t> samples(7042, 200);
+    const int channel = CreateSoundBuffer({7042, 8}, samples);
+    ASSERT_GT(channel, 0);
+    PlaySoundBuffer(channel, false);
+    std::vector<std::int16_t> out(2 * (44100 - 441));
+    MixSound(out);
+    EXPECT_TRUE(SoundBufferPlaying(channel)) << "ended early";
+    EXPECT_NEAR(out[2 * 22050], 72 * 256, 256);
+    std::vector<std::int16_t> rest(2 * 882);
+    MixSound(rest);
+    EXPECT_FALSE(SoundBufferPlaying(channel)) << "ran on";
+    ReleaseSoundBuffer(channel);
+}
+
 TEST(SoundDevice, NoDeviceNoChannels) {
     EXPECT_FALSE(SoundDeviceStarted());
     EXPECT_EQ(CreateSoundBuffer({7042, 8}, std::vector<std::uint8_t>(10, 128)), 0);

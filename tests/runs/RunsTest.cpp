@@ -1,10 +1,13 @@
 // The regression runs: every NAME.txt here is played headless at 640x400 and
 // the state it ends in must hold everything NAME.json says (README.md).
 #include "app/InputScript.h"
+#include "tests/audio/DiskAudio.h"
 #include "tests/support/PlayFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -65,6 +68,25 @@ TEST(RunComparison, FindsEveryKindOfDifference) {
         EXPECT_EQ(Mismatch(json::parse(c.expected), actual, "$"), c.mismatch) << c.expected;
 }
 
+// What the sound device played in a run, as facts for the expected state:
+// "music" when some 20 ms of the output are centred and not silent (music is
+// never placed; a placed sound makes the channels differ). A replay runs far
+// faster than real time while the device plays in real time, so the output
+// holds only the real time the replay took, from the level's start.
+json HeardFacts(const test::DiskAudio::Output& out) {
+    constexpr std::size_t kHeardFrames = 882;
+    std::size_t centred = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        if (out.left[i] != out.right[i])
+            centred = 0;
+        else if (out.left[i] != 0)
+            ++centred;
+        longest = std::max(longest, centred);
+    }
+    return {{"music", longest >= kHeardFrames}};
+}
+
 // Every input file here (a .txt that begins "velmora-input").
 std::vector<std::string> RunNames() {
     std::vector<std::string> names;
@@ -87,12 +109,18 @@ TEST_P(Runs, EndsInTheExpectedState) {
     test::PlayFolder folder;
     if (!folder.AddGame(input.script.game))
         GTEST_SKIP() << "data set " << input.script.game << " not found";
+    ASSERT_TRUE(fs::exists(base + ".json")) << "each run has its expected state beside it";
+    const json expected = json::parse(test::ReadFile(base + ".json"));
+    // A run whose expected state says what is heard plays on SDL's disk driver.
+    std::optional<test::DiskAudio> disk;
+    if (expected.contains("audio"))
+        disk.emplace();
     ASSERT_EQ(folder.Run({"--play", base + ".txt", "--state-json", folder / "state.json",
                           "--resolution", "640x400"}),
               0);
-    const json actual = json::parse(test::ReadFile(folder / "state.json"));
-    ASSERT_TRUE(fs::exists(base + ".json")) << "each run has its expected state beside it";
-    const json expected = json::parse(test::ReadFile(base + ".json"));
+    json actual = json::parse(test::ReadFile(folder / "state.json"));
+    if (disk)
+        actual["audio"] = HeardFacts(disk->Read());
     EXPECT_EQ(Mismatch(expected, actual, "$"), "") << actual.dump(2);
 }
 

@@ -259,7 +259,8 @@ TEST(DataExport, SharewareSetInTheGameColours) {
                               CountFiles(root / "fonts") + CountFiles(root / "tiles") +
                               CountFiles(root / "walls") + CountFiles(root / "sprites") +
                               CountFiles(root / "sounds") + CountFiles(root / "palettes") +
-                              CountFiles(root / "adlib") + CountFiles(root / "music");
+                              CountFiles(root / "pcspeaker") + CountFiles(root / "adlib") +
+                              CountFiles(root / "music");
     EXPECT_NE(run.out.find("wrote " + std::to_string(total) + " files"), std::string::npos)
         << run.out;
 
@@ -309,6 +310,18 @@ TEST(DataExport, SharewareSetInTheGameColours) {
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(LittleEndian(wav, 24, 4), 7042u);
     EXPECT_EQ(LittleEndian(wav, 40, 4), 5996u);
+
+    // PC-speaker sounds as their square waves at the digitised rate: 60
+    // samples per note, only the two levels and silence.
+    EXPECT_GE(CountFiles(root / "pcspeaker"), 80u);
+    const std::string pc = test::ReadFile((root / "pcspeaker" / "pc_001.wav").string());
+    ASSERT_GT(pc.size(), 44u);
+    EXPECT_EQ(LittleEndian(pc, 24, 4), 7042u);
+    EXPECT_EQ(LittleEndian(pc, 40, 4) % 60, 0u) << "60 samples per note";
+    EXPECT_TRUE(std::all_of(pc.begin() + 44, pc.end(), [](char c) {
+        const auto v = static_cast<std::uint8_t>(c);
+        return v == 0 || v == 127 || v == 255;
+    }));
 
     // AdLib sounds and one pass of each of the set's 11 songs (the other 16
     // music chunks are empty), 16-bit at 44,100 Hz.
