@@ -123,9 +123,9 @@ void RealTimePacer::BeforePass() {
 
 void RealTimePacer::AfterPass(int passMs) {
     playedMs_ += passMs;
-    const std::int64_t late = static_cast<std::int64_t>(clock_.TickCount()) - start_;
-    if (late < playedMs_)
-        clock_.Sleep(static_cast<int>(playedMs_ - late));
+    const std::int64_t elapsed = static_cast<std::int64_t>(clock_.TickCount()) - start_;
+    if (elapsed < playedMs_)
+        clock_.Sleep(static_cast<int>(playedMs_ - elapsed));
 }
 
 void InputRecorder::BeginPass() {
