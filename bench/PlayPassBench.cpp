@@ -38,8 +38,13 @@ struct HarnessCache {
     std::unique_ptr<test::EngineHarness> harness;
 };
 
-test::EngineHarness* Harness(int size, int place) {
+HarnessCache& Cache() {
     static HarnessCache cache;
+    return cache;
+}
+
+test::EngineHarness* Harness(int size, int place) {
+    HarnessCache& cache = Cache();
     if (cache.size == size && cache.place == place && cache.harness)
         return cache.harness.get();
     cache.harness.reset();
@@ -165,6 +170,19 @@ BENCHMARK(BM_PlayPassOverClearAndPresent)
     ->UseRealTime();
 
 } // namespace
+
+// The engine goes before the program's own statics: closing the game stops
+// the music, whose state must still be there.
+void ReleasePlayPassHarness() { Cache().harness.reset(); }
+
 } // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    velmora::ReleasePlayPassHarness();
+    return 0;
+}
