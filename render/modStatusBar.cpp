@@ -5,117 +5,59 @@
 #include "render/modScreen.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 namespace velmora {
 
 namespace {
 
-struct ScaledPicture {
-    std::vector<std::uint8_t> pixels; // RowStrideFor(width) apart
-    int width = 0;
-    int height = 0;
-};
-
-struct CanvasState {
-    std::vector<std::uint8_t> pixels; // width x height, packed
-    int width = 0;
-    int height = 0;
+// One picture in the canvas, at its design position within the bar.
+struct CanvasItem {
     int chunk = -1;
-    bool uploadPending = false;
+    int x = 0;
+    int y = 0;
+    int width = 0; // design units
+    int height = 0;
 };
 
 struct BarState {
     const GameDefinition* game = nullptr;
     World* world = nullptr;
     StatusBarState status;
-    CanvasState canvas;
-    // The item pictures at the current screen size, by chunk.
-    std::map<int, ScaledPicture> pictures;
-    int picturesWidth = 0;
-    int picturesHeight = 0;
+    // What the canvas shows over the bar picture, oldest first; an item
+    // hidden whole by a later one is dropped.
+    std::vector<CanvasItem> canvas;
 };
 
 BarState bar;
 
-int Role(PictureRole role) { return bar.game != nullptr ? bar.game->PictureRoles[role] : -1; }
-
-const ScaledPicture* ScaledItem(int chunk) {
-    if (bar.picturesWidth != ScreenWidth() || bar.picturesHeight != ScreenHeight()) {
-        bar.pictures.clear();
-        bar.picturesWidth = ScreenWidth();
-        bar.picturesHeight = ScreenHeight();
-    }
-    if (const auto it = bar.pictures.find(chunk); it != bar.pictures.end())
-        return &it->second;
-    GraphicsSource* source = ScreenSource();
-    IndexedImage image;
-    if (source == nullptr || !source->LoadPicture(chunk, image) ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
-        QuitWithMessage("Error caching VGAGRAPH: " + std::to_string(chunk));
-    ScaledPicture& scaled = bar.pictures[chunk];
-    scaled.width = ScaleX(image.width);
-    scaled.height = ScaleY(image.height);
-    scaled.pixels = ScalePixels(image.pixels, image.width, image.height, scaled.width,
-                                scaled.height);
-    return &scaled;
+int Role(PictureRole role) {
+    return bar.game != nullptr ? bar.game->PictureRoles[role] : -1;
 }
 
-// The canvas of the placed status-bar picture, built from the picture on
-// first use at this size.
-CanvasState* Canvas() {
+const PictureEntry* BarPicture() {
     const int chunk = Roles().statusBarChunk;
-    const PictureEntry* entry = Picture(chunk);
-    if (chunk < 0 || entry == nullptr || entry->Width <= 0 || entry->Height <= 0)
-        return nullptr;
-    CanvasState& canvas = bar.canvas;
-    if (canvas.chunk != chunk || canvas.width != entry->Width || canvas.height != entry->Height) {
-        const ScaledPicture* picture = ScaledItem(chunk);
-        canvas.chunk = chunk;
-        canvas.width = entry->Width;
-        canvas.height = entry->Height;
-        canvas.pixels.assign(static_cast<std::size_t>(canvas.width) * canvas.height, 0);
-        const int stride = RowStrideFor(picture->width);
-        const int w = std::min(canvas.width, picture->width);
-        for (int y = 0; y < std::min(canvas.height, picture->height); ++y)
-            std::copy_n(picture->pixels.begin() + static_cast<std::ptrdiff_t>(y) * stride, w,
-                        canvas.pixels.begin() + static_cast<std::ptrdiff_t>(y) * canvas.width);
-        canvas.uploadPending = true;
-    }
-    return &canvas;
+    const PictureEntry* entry = chunk >= 0 ? Picture(chunk) : nullptr;
+    return entry != nullptr && entry->Surface && entry->Width > 0 ? entry : nullptr;
 }
 
-void Paste(CanvasState& canvas, const ScaledPicture& picture, int left, int top) {
-    const int stride = RowStrideFor(picture.width);
-    for (int y = 0; y < picture.height; ++y) {
-        const int row = top + y;
-        if (row < 0 || row >= canvas.height)
-            continue;
-        for (int x = 0; x < picture.width; ++x) {
-            const int column = left + x;
-            if (column >= 0 && column < canvas.width)
-                canvas.pixels[static_cast<std::size_t>(row) * canvas.width + column] =
-                    picture.pixels[static_cast<std::size_t>(y) * stride + x];
-        }
-    }
+bool Covers(const CanvasItem& top, const CanvasItem& under) {
+    return top.x <= under.x && top.y <= under.y && top.x + top.width >= under.x + under.width &&
+           top.y + top.height >= under.y + under.height;
 }
 
-// Puts the canvas on the device as the status-bar picture's surface, in
-// the place the picture had.
-void UploadCanvas(CanvasState& canvas) {
-    PictureEntry* entry = Picture(canvas.chunk);
-    if (entry == nullptr)
+// Copies one item onto the back buffer inside the bar's rectangle.
+void CopyItem(const CanvasItem& item, const ScreenRect& barRect) {
+    const PictureEntry* entry = Picture(item.chunk);
+    if (entry == nullptr || !entry->Surface)
         return;
-    const ScreenRect source = entry->SourceRect;
-    const ScreenRect dest = entry->DestRect;
-    entry->Surface = CreateImageSurface(
-        canvas.width, canvas.height,
-        IndexedToBgra(canvas.pixels, canvas.width, canvas.height, canvas.width,
-                      CurrentPaletteColours(), 0));
-    entry->SourceRect = source;
-    entry->DestRect = dest;
-    canvas.uploadPending = false;
+    const int left = barRect.left + ScaleX(item.x);
+    const int top = barRect.top + ScaleY(item.y);
+    const int right = std::min(barRect.right, left + entry->Width);
+    const int bottom = std::min(barRect.bottom, top + entry->Height);
+    if (right <= left || bottom <= top)
+        return;
+    CopyRects(*entry->Surface, {0, 0, right - left, bottom - top}, left, top);
 }
 
 const WeaponDef* CurrentWeapon() {
@@ -127,34 +69,41 @@ const WeaponDef* CurrentWeapon() {
     return &bar.game->Weapons[static_cast<std::size_t>(weapon)];
 }
 
-int GameType() { return bar.game != nullptr ? bar.game->GameType : gt_normal; }
+int GameType() {
+    return bar.game != nullptr ? bar.game->GameType : gt_normal;
+}
 
 } // namespace
 
 void SetStatusBarGame(const GameDefinition* game, World* world) {
     bar.game = game;
     bar.world = world;
-    bar.canvas = {};
-    bar.pictures.clear();
+    bar.canvas.clear();
     bar.status = {};
 }
 
-StatusBarState& StatusBar() { return bar.status; }
+StatusBarState& StatusBar() {
+    return bar.status;
+}
 
 void DrawStatusPic(int chunk, int x, int y) {
-    if (chunk < 0)
+    if (chunk < 0 || BarPicture() == nullptr)
         return;
-    CanvasState* canvas = Canvas();
-    if (canvas == nullptr)
-        return;
-    if (chunk != canvas->chunk) {
-        Paste(*canvas, *ScaledItem(chunk), ScaleX(x), ScaleY(y));
-        canvas->uploadPending = true;
+    if (chunk != Roles().statusBarChunk) {
+        CachePicture(chunk, false);
+        const PictureEntry* entry = Picture(chunk);
+        if (entry == nullptr)
+            return;
+        const CanvasItem item{chunk, x, y, entry->SourceWidth, entry->SourceHeight};
+        std::erase_if(bar.canvas, [&](const CanvasItem& under) { return Covers(item, under); });
+        bar.canvas.push_back(item);
     }
     bar.status.StatusRedraw = 2;
 }
 
-void DrawStatusTile(int column, int y, int chunk) { DrawStatusPic(chunk, column * 8, y); }
+void DrawStatusTile(int column, int y, int chunk) {
+    DrawStatusPic(chunk, column * 8, y);
+}
 
 void LatchNumber(int column, int y, int width, std::int32_t number) {
     const int zero = Role(pt_num0);
@@ -220,7 +169,9 @@ void UpdateFace(int frameMs) {
     DrawFace();
 }
 
-void ResetFaceTime() { bar.status.FaceTime = 0; }
+void ResetFaceTime() {
+    bar.status.FaceTime = 0;
+}
 
 void DrawHealth() {
     if (bar.world != nullptr)
@@ -251,7 +202,8 @@ void DrawKeys() {
 }
 
 void DrawWeaponPic() {
-    if (const WeaponDef* weapon = CurrentWeapon(); weapon != nullptr && weapon->StatusBarPicture >= 0)
+    if (const WeaponDef* weapon = CurrentWeapon();
+        weapon != nullptr && weapon->StatusBarPicture >= 0)
         DrawStatusTile(32, 8, weapon->StatusBarPicture);
 }
 
@@ -262,7 +214,7 @@ void DrawScore() {
 }
 
 void DrawAllStatus() {
-    if (Canvas() != nullptr)
+    if (BarPicture() != nullptr)
         bar.status.StatusRedraw = 2;
     DrawFace();
     DrawHealth();
@@ -276,31 +228,49 @@ void DrawAllStatus() {
 
 void RedrawStatusItem(StatusItem item) {
     switch (item) {
-    case StatusItem::Face: DrawFace(); break;
-    case StatusItem::Health: DrawHealth(); break;
-    case StatusItem::Lives: DrawLives(); break;
-    case StatusItem::Score: DrawScore(); break;
-    case StatusItem::Keys: DrawKeys(); break;
-    case StatusItem::Weapon: DrawWeaponPic(); break;
-    case StatusItem::Ammo: DrawAmmo(); break;
-    case StatusItem::All: DrawAllStatus(); break;
-    default: break;
+    case StatusItem::Face:
+        DrawFace();
+        break;
+    case StatusItem::Health:
+        DrawHealth();
+        break;
+    case StatusItem::Lives:
+        DrawLives();
+        break;
+    case StatusItem::Score:
+        DrawScore();
+        break;
+    case StatusItem::Keys:
+        DrawKeys();
+        break;
+    case StatusItem::Weapon:
+        DrawWeaponPic();
+        break;
+    case StatusItem::Ammo:
+        DrawAmmo();
+        break;
+    case StatusItem::All:
+        DrawAllStatus();
+        break;
+    default:
+        break;
     }
 }
 
 void CopyStatusCanvases() {
     if (bar.status.StatusRedraw <= 0)
         return;
-    CanvasState* canvas = Canvas();
-    if (canvas == nullptr)
+    const PictureEntry* barPicture = BarPicture();
+    if (barPicture == nullptr)
         return;
-    if (canvas->uploadPending)
-        UploadCanvas(*canvas);
-    if (const PictureEntry* entry = Picture(canvas->chunk))
-        CopyPicture(*entry);
+    CopyPicture(*barPicture);
+    for (const CanvasItem& item : bar.canvas)
+        CopyItem(item, barPicture->DestRect);
     bar.status.StatusRedraw -= 1;
 }
 
-const std::vector<std::uint8_t>& StatusCanvasPixels() { return bar.canvas.pixels; }
+int StatusCanvasItemCount() {
+    return static_cast<int>(bar.canvas.size());
+}
 
 } // namespace velmora

@@ -1,8 +1,9 @@
 // The status bar of the game: score, lives, level, health and face, ammo,
 // keys and the weapon picture, each drawn into the status-bar canvas when it
-// changes. The canvas is the status-bar picture at screen size, kept as
-// palette indices; items are scaled as the 2D toolkit scales pictures and
-// pasted at their scaled design position. The 3D view copies the canvas
+// changes. The canvas is the status-bar picture with the item pictures
+// (cached and scaled as the 2D toolkit caches them) over it at their scaled
+// design positions, each position holding its latest picture; copying the
+// canvas copies the bar and its items on the device. The 3D view copies it
 // to the screen while its redraw counter is above 0: the device keeps the
 // back buffer between frames and the view clears only its own viewport, so
 // two copies after a change are enough.
@@ -12,7 +13,6 @@
 #include "world/World.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace velmora {
 
@@ -24,8 +24,7 @@ struct StatusBarState {
 };
 
 // The game the bar shows; both must outlive the bar's use of them. The
-// canvas is dropped and built again from the status-bar picture on its
-// next change (a new screen size, a new data set).
+// canvas starts empty.
 void SetStatusBarGame(const GameDefinition* game, World* world);
 StatusBarState& StatusBar();
 
@@ -56,8 +55,7 @@ int FacePicture(const GameDefinition& game, const World& world, int faceFrame);
 // The 3D view's per-frame step: copies the canvas onto the back buffer
 // while the counter is above 0 and lowers it.
 void CopyStatusCanvases();
-// The canvas as palette indices, Width x Height of the placed status-bar
-// picture (empty before the first item).
-const std::vector<std::uint8_t>& StatusCanvasPixels();
+// The pictures the canvas holds over the bar picture.
+int StatusCanvasItemCount();
 
 } // namespace velmora

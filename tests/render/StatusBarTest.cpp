@@ -1,10 +1,9 @@
 // The status bar of gt_normal games: numbers, the face, the keys and the
 // canvas copies, first on a small fixture at 640x400, then against the
 // pictures of the real shareware data at two screen sizes.
-#include "render/modStatusBar.h"
-
 #include "app/frmGame.h"
 #include "platform/modSurfaces.h"
+#include "render/modStatusBar.h"
 #include "tests/render/ScreenFixture.h"
 #include "tests/support/EngineHarness.h"
 
@@ -34,7 +33,7 @@ IndexedImage Filled(int width, int height, int index) {
 }
 
 class StatusBarTest : public test::ScreenTestBase {
-protected:
+  protected:
     StatusBarTest() {
         source_.pictures[Bar] = Filled(320, 40, 50);
         source_.pictures[Blank] = Filled(8, 16, 59);
@@ -66,17 +65,30 @@ protected:
     }
     ~StatusBarTest() override { SetStatusBarGame(nullptr, nullptr); }
 
-    // The canvas index at design (x, y) of the bar (scale 2 at 640x400).
-    int CanvasAt(int x, int y) const {
-        return StatusCanvasPixels()[static_cast<std::size_t>(y * 2) * 640 + x * 2];
+    // The colour the bar shows at design (x, y) of the bar once the canvas
+    // is copied (scale 2 at 640x400).
+    std::uint32_t Shown(int x, int y) const {
+        CopyStatusCanvases();
+        const ScreenRect& bar = Picture(Bar)->DestRect;
+        return At(bar.left + x * 2, bar.top + y * 2);
+    }
+    // The palette index of the given ones that the bar shows at (x, y), -1
+    // for none of them.
+    int ShownIndex(int x, int y, int first, int last) const {
+        const std::uint32_t colour = Shown(x, y);
+        for (int i = first; i <= last; ++i)
+            if (PaletteColour(i) == colour)
+                return i;
+        return -1;
     }
     // The digit shown in the 8-wide number column, -1 blank, -2 other.
     int DigitAt(int column, int y) const {
-        const int index = CanvasAt(column * 8 + 4, y + 8);
+        const int index = ShownIndex(column * 8 + 4, y + 8, 59, 69);
         if (index == 59)
             return -1;
-        return index >= 60 && index <= 69 ? index - 60 : -2;
+        return index >= 60 ? index - 60 : -2;
     }
+    std::uint32_t Colour(int index) const { return PaletteColour(index); }
 
     GameDefinition game_;
     World world_;
@@ -100,8 +112,8 @@ TEST_F(StatusBarTest, NumbersKeepTheirRightmostDigitsPaddedWithBlanks) {
             EXPECT_EQ(DigitAt(6 + i, 16), c.shown[static_cast<std::size_t>(i)])
                 << c.score << " column " << i;
         // The columns beside the field keep the bar.
-        EXPECT_EQ(CanvasAt(5 * 8 + 4, 20), 50);
-        EXPECT_EQ(CanvasAt(12 * 8 + 4, 20), 50);
+        EXPECT_EQ(Shown(5 * 8 + 4, 20), Colour(50));
+        EXPECT_EQ(Shown(12 * 8 + 4, 20), Colour(50));
     }
     // Health, lives, floor and ammo in their own fields.
     world_.player.Health = 7;
@@ -130,14 +142,10 @@ TEST_F(StatusBarTest, FaceFollowsHealthAndFrame) {
         int face;
     };
     const Case cases[] = {
-        {gt_normal, 100, 0, FirstFace},
-        {gt_normal, 100, 2, FirstFace + 2},
-        {gt_normal, 85, 1, FirstFace + 1},
-        {gt_normal, 84, 0, FirstFace + 3},
-        {gt_normal, 1, 0, FirstFace + 18},
-        {gt_normal, 1, 2, FirstFace + 20},
-        {gt_blakestone, 100, 2, FirstFace},
-        {gt_blakestone, 1, 2, FirstFace + 3},
+        {gt_normal, 100, 0, FirstFace},     {gt_normal, 100, 2, FirstFace + 2},
+        {gt_normal, 85, 1, FirstFace + 1},  {gt_normal, 84, 0, FirstFace + 3},
+        {gt_normal, 1, 0, FirstFace + 18},  {gt_normal, 1, 2, FirstFace + 20},
+        {gt_blakestone, 100, 2, FirstFace}, {gt_blakestone, 1, 2, FirstFace + 3},
     };
     for (const Case& c : cases) {
         game_.GameType = c.gameType;
@@ -149,13 +157,13 @@ TEST_F(StatusBarTest, FaceFollowsHealthAndFrame) {
     world_.player.Health = 1;
     StatusBar().FaceFrame = 1;
     DrawFace();
-    EXPECT_EQ(CanvasAt(17 * 8, 4), 100 + 19);
-    EXPECT_EQ(CanvasAt(17 * 8 + 23, 35), 100 + 19);
-    EXPECT_EQ(CanvasAt(17 * 8 + 24, 20), 50);
-    EXPECT_EQ(CanvasAt(17 * 8 - 1, 20), 50);
+    EXPECT_EQ(Shown(17 * 8, 4), Colour(100 + 19));
+    EXPECT_EQ(Shown(17 * 8 + 23, 35), Colour(100 + 19));
+    EXPECT_EQ(Shown(17 * 8 + 24, 20), Colour(50));
+    EXPECT_EQ(Shown(17 * 8 - 1, 20), Colour(50));
     // A pick-up face is drawn as given.
     DrawFace(KillerFace);
-    EXPECT_EQ(CanvasAt(17 * 8 + 4, 10), 100 + KillerFace - FirstFace);
+    EXPECT_EQ(Shown(17 * 8 + 4, 10), Colour(100 + KillerFace - FirstFace));
 }
 
 TEST_F(StatusBarTest, DeathFaceComesFromTheKillersClass) {
@@ -184,8 +192,8 @@ TEST_F(StatusBarTest, KeysShowHeldOrMissing) {
     for (std::uint32_t keys = 0; keys < 4; ++keys) {
         world_.player.Keys = keys;
         DrawKeys();
-        EXPECT_EQ(CanvasAt(30 * 8 + 4, 4 + 8), shown[keys][0]) << keys;
-        EXPECT_EQ(CanvasAt(30 * 8 + 4, 20 + 8), shown[keys][1]) << keys;
+        EXPECT_EQ(Shown(30 * 8 + 4, 4 + 8), Colour(shown[keys][0])) << keys;
+        EXPECT_EQ(Shown(30 * 8 + 4, 20 + 8), Colour(shown[keys][1])) << keys;
     }
 }
 
@@ -209,8 +217,11 @@ TEST_F(StatusBarTest, AChangeIsCopiedForTwoFramesHoweverOftenItHappened) {
     EXPECT_EQ(frame(), PaletteColour(66));
     EXPECT_EQ(frame(), PaletteColour(66));
     EXPECT_EQ(frame(), 0u);
-    // The whole bar asks for two copies too, even with nothing to change.
+    // The whole bar asks for two copies too, even with nothing to change;
+    // the canvas keeps one picture per place however often it changed.
     DrawAllStatus();
+    // Score, health, lives, floor, ammo, keys and face.
+    EXPECT_EQ(StatusCanvasItemCount(), 6 + 3 + 1 + 2 + 2 + 2 + 1);
     EXPECT_EQ(StatusBar().StatusRedraw, 2);
     EXPECT_EQ(frame(), PaletteColour(66));
     EXPECT_EQ(At(0, barTop), PaletteColour(50));
@@ -228,7 +239,7 @@ TEST_F(StatusBarTest, FaceAnimatesOnItsTimerButNotDuringAPickupFace) {
     EXPECT_GE(StatusBar().FaceFrame, 0);
     EXPECT_LE(StatusBar().FaceFrame, 2);
     EXPECT_EQ(StatusBar().StatusRedraw, 2);
-    EXPECT_EQ(CanvasAt(17 * 8 + 4, 10), 100 + StatusBar().FaceFrame);
+    EXPECT_EQ(Shown(17 * 8 + 4, 10), Colour(100 + StatusBar().FaceFrame));
     // With no sound service playing it, a pick-up face gives way at once.
     StatusBar().PickupSound = 3;
     ResetFaceTime();
@@ -283,7 +294,9 @@ TEST_P(RealStatusBar, MatchesTheBarAndDigitPictures) {
                         scaled[static_cast<std::size_t>(j) * RowStrideFor(w) + i];
             }
     };
-    const auto digit = [&](int column, int d) { paste(d < 0 ? role(pt_blanknum) : role(pt_num0) + d, column * 8, 16); };
+    const auto digit = [&](int column, int d) {
+        paste(d < 0 ? role(pt_blanknum) : role(pt_num0) + d, column * 8, 16);
+    };
     paste(role(pt_statusbar), 0, 0);
     digit(2, -1); // floor 1
     digit(3, 1);
@@ -305,11 +318,14 @@ TEST_P(RealStatusBar, MatchesTheBarAndDigitPictures) {
     for (int y = 0; y < height && wrong < 5; ++y)
         for (int x = 0; x < width && wrong < 5; ++x) {
             const std::uint8_t* p =
-                frame.data() + (static_cast<std::size_t>(rect.top + y) * ScreenWidth() + rect.left + x) * 4;
+                frame.data() +
+                (static_cast<std::size_t>(rect.top + y) * ScreenWidth() + rect.left + x) * 4;
             const std::uint32_t shown = (p[2] << 16) | (p[1] << 8) | p[0];
-            const std::uint32_t want = PaletteColour(expected[static_cast<std::size_t>(y) * width + x]);
+            const std::uint32_t want =
+                PaletteColour(expected[static_cast<std::size_t>(y) * width + x]);
             if (shown != want) {
-                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << shown << " not " << want;
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << shown << " not "
+                              << want;
                 ++wrong;
             }
         }
