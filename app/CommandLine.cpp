@@ -103,6 +103,13 @@ const std::vector<OptionSpec>& Options() {
          {"FILE"},
          "play the input file FILE (written or recorded) on its own clock, then exit",
          [](CommandLine& c, const auto& v) { return SetPath(c.play, v[0], "--play"); }},
+        {"--real-time",
+         {},
+         "with --play: take each pass's length in real time (the recorded speed)",
+         [](CommandLine& c, const auto&) {
+             c.realTime = true;
+             return std::string();
+         }},
         {"--record",
          {"FILE"},
          "record the run's input into FILE, written when the run ends",
@@ -153,6 +160,8 @@ const std::vector<OptionSpec>& Options() {
 
 // Rules between options, checked once all are read.
 std::string CheckCombinations(const CommandLine& c) {
+    if (c.realTime && c.play.empty())
+        return "--real-time goes with --play";
     if (!c.checkScript.empty()) {
         if (c.game.empty())
             return "--check-script needs the data folder: --game DIR";

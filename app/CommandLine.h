@@ -33,6 +33,8 @@ struct CommandLine {
     std::string play;
     std::string record;
     std::string stateJson;
+    // A played file's passes each take their length in real time.
+    bool realTime = false;
     // Modders' check: parse this script against the data folder given by
     // --game (a path), print the reports, exit 0 or 1.
     std::string checkScript;

@@ -99,6 +99,7 @@ int RunProgram(const CommandLine& commandLine) {
         }
         TakeFromInputHeader(options, input.script);
         extras.play = std::move(input.script);
+        extras.realTime = options.realTime;
         extras.lastFramePath = options.screenshot;
     }
     extras.recordPath = options.record;

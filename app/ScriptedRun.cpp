@@ -114,6 +114,20 @@ void InputPlayer::OnPump() {
         clock_.Advance(script_.passMs);
 }
 
+void RealTimePacer::BeforePass() {
+    if (!started_) {
+        start_ = clock_.TickCount();
+        started_ = true;
+    }
+}
+
+void RealTimePacer::AfterPass(int passMs) {
+    playedMs_ += passMs;
+    const std::int64_t elapsed = static_cast<std::int64_t>(clock_.TickCount()) - start_;
+    if (elapsed < playedMs_)
+        clock_.Sleep(static_cast<int>(playedMs_ - elapsed));
+}
+
 void InputRecorder::BeginPass() {
     passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs);
 }
@@ -159,11 +173,15 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
         options.skipDrawing = IsHeadless() && extras_.lastFramePath.empty();
         SetPollHook([this] { player_->OnPump(); });
         SetRealInputIgnored(true);
+        if (extras_.realTime)
+            pacer_ = std::make_unique<RealTimePacer>(realClock_);
     }
     if (!extras_.recordPath.empty())
         recorder_ = std::make_unique<InputRecorder>();
     if (recorder_ || player_) {
         options.beforePassPoll = [this] {
+            if (pacer_)
+                pacer_->BeforePass();
             if (player_)
                 player_->BeforePoll();
             if (recorder_)
@@ -172,6 +190,8 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
         options.afterPass = [this] {
             if (recorder_)
                 recorder_->RecordPass();
+            if (pacer_)
+                pacer_->AfterPass(player_->PassMs());
             if (player_ && player_->Finished())
                 RequestQuit();
         };

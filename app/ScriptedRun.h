@@ -38,6 +38,8 @@ class InputPlayer {
   public:
     InputPlayer(const InputScript& script, FakeClock& clock);
     void BeforePoll();
+    // The length of the pass that BeforePoll last began.
+    int PassMs() const { return held_.ms; }
     // Every poll of any loop.
     void OnPump();
     bool Finished() const;
@@ -67,8 +69,28 @@ class InputRecorder {
     bool started_ = false;
 };
 
+// Paces a replay at the recorded speed: after each pass, waits on a real
+// clock until the replay's real start plus the lengths of its passes so far.
+// Waiting for that moment rather than for each pass's length keeps a slow
+// pass from putting off every later one.
+class RealTimePacer {
+  public:
+    explicit RealTimePacer(Clock& clock) : clock_(clock) {}
+    // The first call marks the start.
+    void BeforePass();
+    void AfterPass(int passMs);
+
+  private:
+    Clock& clock_;
+    bool started_ = false;
+    std::int32_t start_ = 0;
+    std::int64_t playedMs_ = 0;
+};
+
 struct RunExtras {
     std::optional<InputScript> play;
+    // Each played pass takes its length in real time.
+    bool realTime = false;
     std::string recordPath;
     std::string stateJsonPath;
     std::string lastFramePath;
@@ -94,6 +116,8 @@ class ScriptedRun {
     std::unique_ptr<ScopedServices> services_;
     std::unique_ptr<InputPlayer> player_;
     std::unique_ptr<InputRecorder> recorder_;
+    SystemClock realClock_;
+    std::unique_ptr<RealTimePacer> pacer_;
 };
 
 } // namespace velmora

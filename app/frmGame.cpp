@@ -12,7 +12,6 @@
 #include "core/modGlobal.h"
 #include "app/modDataClasses.h"
 #include "data/modDataPath.h"
-#include "data/modGameMaps.h"
 #include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "core/Services.h"
@@ -36,6 +35,15 @@
 namespace velmora {
 
 namespace {
+
+// Draws a picture centred on the 3D view and gives that centre in the 320 x
+// 200 design space (the entering and paused screens).
+void DrawPictureCentredInView(int chunk, int& cx, int& cy) {
+    ViewCentre320(cx, cy);
+    CachePicture(chunk, false);
+    if (const PictureEntry* picture = Picture(chunk))
+        DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+}
 
 // What the world asks of the rest of the program, answered by the devices,
 // the data readers and the screens.
@@ -64,14 +72,7 @@ public:
     }
     void DrawFrame(World&) override;
     bool LoadMap(int mapNumber, LevelMap& map) override {
-        if (!velmora::LoadMap(mapNumber))
-            return false;
-        const GameMapsState& maps = GameMaps();
-        map.MapWidth = maps.MapWidth;
-        map.MapHeight = maps.MapHeight;
-        map.MapName = maps.MapName;
-        map.MapPlanes = maps.MapPlanes;
-        return true;
+        return LoadLevelMap(mapNumber, map);
     }
     void StopAllSounds() override {
         if (Hooks().StopAllSounds)
@@ -106,10 +107,7 @@ public:
         Clear(&halves[1], 0xFF000001u);
         int cx = 0;
         int cy = 0;
-        ViewCentre320(cx, cy);
-        CachePicture(chunk, false);
-        if (const PictureEntry* picture = Picture(chunk))
-            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+        DrawPictureCentredInView(chunk, cx, cy);
         const std::string& name = world.map.MapName;
         DrawString(name, 0, cx - TextWidth(name) / 2, cy);
         VL_FadeInDefault();
@@ -228,10 +226,7 @@ std::vector<std::uint8_t> PausedFrame() {
     if (chunk >= 0) {
         int cx = 0;
         int cy = 0;
-        ViewCentre320(cx, cy);
-        CachePicture(chunk, false);
-        if (const PictureEntry* picture = Picture(chunk))
-            DrawPicture(chunk, cx - picture->SourceWidth / 2, cy - picture->SourceHeight / 2);
+        DrawPictureCentredInView(chunk, cx, cy);
     }
     std::vector<std::uint8_t> image;
     ReadBackBuffer(image);

@@ -5,7 +5,7 @@
 #include "actors/ActorServices.h"
 #include "actors/modActors.h"
 #include "core/modGlobal.h"
-#include "data/modGameMaps.h"
+#include "world/modMap.h"
 #include "tests/world/RealLevel.h"
 
 #include <benchmark/benchmark.h>
@@ -18,14 +18,7 @@ namespace {
 class BenchServices : public ActorWorldServices {
   public:
     bool LoadMap(int mapNumber, LevelMap& map) override {
-        if (!velmora::LoadMap(mapNumber))
-            return false;
-        const GameMapsState& maps = GameMaps();
-        map.MapWidth = maps.MapWidth;
-        map.MapHeight = maps.MapHeight;
-        map.MapName = maps.MapName;
-        map.MapPlanes = maps.MapPlanes;
-        return true;
+        return LoadLevelMap(mapNumber, map);
     }
 };
 

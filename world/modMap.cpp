@@ -1,6 +1,7 @@
 #include "world/modMap.h"
 
 #include "core/modGlobal.h"
+#include "data/modGameMaps.h"
 #include "world/Definitions.h"
 #include "world/World.h"
 
@@ -249,6 +250,17 @@ bool SetupGameLevel(World& world) {
     if (PictureRoleDefined(world, pt_entering))
         services.ShowEnteringScreen(world);
     services.DrawAllStatus();
+    return true;
+}
+
+bool LoadLevelMap(int mapNumber, LevelMap& map) {
+    if (!velmora::LoadMap(mapNumber))
+        return false;
+    const GameMapsState& maps = GameMaps();
+    map.MapWidth = maps.MapWidth;
+    map.MapHeight = maps.MapHeight;
+    map.MapName = maps.MapName;
+    map.MapPlanes = maps.MapPlanes;
     return true;
 }
 

@@ -83,4 +83,9 @@ void SetupAmbushTiles(World& world);
 // Steps that draw or load chunks go through the world's services.
 bool SetupGameLevel(World& world);
 
+// Decodes map number n of the loaded map file into the level's planes, size
+// and name (what the services' LoadMap does for the game); false when the map
+// cannot be loaded.
+bool LoadLevelMap(int mapNumber, LevelMap& map);
+
 } // namespace velmora

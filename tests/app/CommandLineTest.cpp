@@ -44,11 +44,13 @@ TEST(CommandLineTest, ReadsEveryOptionInBothForms) {
 
     const CommandLineResult play =
         ParseCommandLine({"--play", "/runs/a.txt", "--record=/runs/b.txt", "--state-json",
-                          "/runs/c.json"});
+                          "/runs/c.json", "--real-time"});
     EXPECT_EQ(play.error, "");
     EXPECT_EQ(play.options.play, "/runs/a.txt");
     EXPECT_EQ(play.options.record, "/runs/b.txt");
     EXPECT_EQ(play.options.stateJson, "/runs/c.json");
+    EXPECT_TRUE(play.options.realTime);
+    EXPECT_FALSE(none.options.realTime);
     EXPECT_TRUE(play.options.LoadsWithoutWindow()); // a played file names its game
 }
 
@@ -89,6 +91,10 @@ TEST(CommandLineTest, MistakesAreUsageErrors) {
         {{"--warp", "1", "x"}, "--warp wants an episode and a map number from 1, e.g. --warp 1 2"},
         {{"--warp", "1", "2", "--skill", "5"}, "--skill wants a number from 1 to 4, not '5'"},
         {{"--skill", "2"}, "--skill goes with --warp"},
+        {{"--real-time"}, "--real-time goes with --play"},
+        {{"--game", "W", "--real-time"}, "--real-time goes with --play"},
+        {{"--check-script", "a.zpk", "--game", "W", "--real-time"}, "--real-time goes with --play"},
+        {{"--play=a.txt", "--real-time=1"}, "--real-time takes no value"},
         // An option where a value belongs means the value was forgotten.
         {{"--game", "--windowed"}, "--game needs NAME, not the option --windowed"},
         {{"--root", "--game", "W"}, "--root needs DIR, not the option --game"},
@@ -103,7 +109,7 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
     EXPECT_EQ(usage.rfind("Usage: velmora", 0), 0u);
     for (const char* option :
          {"--game NAME", "--script FILE", "--resolution WxH", "--windowed", "--debug-log",
-          "--root DIR", "--screenshot FILE", "--play FILE", "--record FILE", "--state-json FILE",
+          "--root DIR", "--screenshot FILE", "--play FILE", "--real-time", "--record FILE", "--state-json FILE",
           "--warp EPISODE MAP", "--skill N", "--help",
           "--version", "VELMORA_ROOT"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;

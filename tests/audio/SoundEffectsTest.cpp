@@ -8,6 +8,7 @@
 #include "data/modVSwap.h"
 #include "platform/modSoundDevice.h"
 #include "tests/audio/DiskAudio.h"
+#include "tests/audio/GuardShot.h"
 #include "tests/audio/QuietChips.h"
 #include "tests/support/EngineHarness.h"
 #include "world/modDoors.h"
@@ -208,30 +209,14 @@ TEST(SoundEffectsHeard, GuardsShotIsHeard) {
     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
     VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
     test::DiskAudio disk;
-    std::vector<std::vector<double>> shots;
+    test::GuardShots shots;
     {
         test::HarnessOptions options;
         options.skill = 3;
         test::EngineHarness h(folder, script, options);
-        const GameDefinition& game = CurrentGame();
-        const auto guard = std::find_if(game.Classes.begin(), game.Classes.end(),
-                                        [](const ActorClass& c) { return c.Name == "Guard"; });
-        ASSERT_NE(guard, game.Classes.end());
-        const std::vector<int>& shotSounds = guard->Sounds[as_shoot];
-        ASSERT_FALSE(shotSounds.empty());
-        for (const int sound : shotSounds) {
-            const auto entry = std::find(game.DigiMap.begin(), game.DigiMap.end(), sound);
-            std::vector<std::uint8_t> samples;
-            ASSERT_NE(entry, game.DigiMap.end()) << "the guard's shot is not digitised";
-            ASSERT_TRUE(LoadSound(static_cast<int>(entry - game.DigiMap.begin()), samples));
-            // Its first 50 ms of sound (it starts with silence), at any volume.
-            const auto loud = std::find_if(samples.begin(), samples.end(),
-                                           [](std::uint8_t v) { return std::abs(v - 128) > 8; });
-            std::vector<double> start =
-                test::Upsampled(std::vector<std::uint8_t>(loud, samples.end()), 1.0);
-            start.resize(std::min<std::size_t>(start.size(), 2205));
-            shots.push_back(start);
-        }
+        shots = test::LoadGuardShots();
+        ASSERT_EQ(shots.error, "");
+        const std::vector<int>& shotSounds = shots.sounds;
         // Through the first door and down the corridor to the room south of
         // the start, where two guards see the player and shoot.
         constexpr int kUp = 200, kRight = 205, kUse = 29;
@@ -256,13 +241,7 @@ TEST(SoundEffectsHeard, GuardsShotIsHeard) {
         test::DiskAudio::RunFor(400, [&h] { h.RunPasses(1); });
     }
     const test::DiskAudio::Output out = disk.Read();
-    std::vector<double> mono(out.left.size());
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = (static_cast<double>(out.left[i]) + out.right[i]) / 2.0;
-    double best = 0.0;
-    for (const std::vector<double>& shot : shots)
-        best = std::max(best, test::FindSound(mono, shot, 2).correlation);
-    EXPECT_GT(best, 0.8) << "the shot is not in the output";
+    EXPECT_GT(test::ShotLikeness(out, shots), test::kShotHeard) << "the shot is not in the output";
     // And the level's song under it: music is centred, a placed shot is not.
     std::size_t centred = 0;
     std::size_t longest = 0;

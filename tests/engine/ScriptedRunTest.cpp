@@ -96,6 +96,53 @@ TEST_F(ScriptedRunTest, AHandWrittenFileWalksThroughTheFirstDoorAlikeEachTime) {
     EXPECT_EQ(again, 0);
 }
 
+TEST(RealTimePacer, WaitsForTheStartPlusThePassesSoFar) {
+    struct Pass {
+        int workMs;    // real time the pass itself took
+        int passMs;    // its length in the file
+        int endsAtMs;  // the real time after its wait, from the start
+    };
+    const Pass passes[] = {
+        {5, 14, 14},  // waits out the rest of its length
+        {30, 14, 44}, // a slow pass does not wait
+        {2, 14, 46},  // nor does the next while the run is behind
+        {0, 20, 62},  // caught up: waits again, for the sum so far
+        {3, 0, 65},   // a pass of no length has nothing to wait for
+        {0, 10, 72},
+    };
+    FakeClock clock(5000);
+    RealTimePacer pacer(clock);
+    for (const Pass& pass : passes) {
+        pacer.BeforePass();
+        clock.Advance(pass.workMs);
+        pacer.AfterPass(pass.passMs);
+        EXPECT_EQ(clock.Now() - 5000, pass.endsAtMs) << pass.passMs << " after " << pass.workMs;
+    }
+}
+
+// The replay paced at the recorded speed plays the same game: the
+// simulation runs on the file's clock either way; only the real time differs.
+TEST_F(ScriptedRunTest, InRealTimeAReplayTakesItsLengthAndEndsInTheSameState) {
+    constexpr const char* Short = "velmora-input 1\n"
+                                  "game wolf3d-shareware-1.4\n"
+                                  "warp 1 1 3\n"
+                                  "frame 14 x 10\n"
+                                  "frame 30 Up x 12\n"
+                                  "frame 7 Up Left x 20\n"
+                                  "tap LControl\n";
+    int status = -1;
+    const std::string fast = Play(Short, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(fast.empty());
+    const int lengthMs = nlohmann::json::parse(fast)["level_time_ms"];
+    EXPECT_GE(lengthMs, 10 * 14 + 12 * 30 + 20 * 7);
+    const auto start = std::chrono::steady_clock::now();
+    int paced = -1;
+    EXPECT_EQ(Play(Short, paced, {"--real-time"}), fast);
+    EXPECT_EQ(paced, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(lengthMs));
+}
+
 std::vector<std::string> KeysOf(const nlohmann::ordered_json& object) {
     std::vector<std::string> keys;
     for (const auto& item : object.items())

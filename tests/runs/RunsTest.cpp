@@ -1,7 +1,10 @@
 // The regression runs: every NAME.txt here is played headless at 640x400 and
 // the state it ends in must hold everything NAME.json says (README.md).
 #include "app/InputScript.h"
+#include "app/frmGameSelect.h"
 #include "tests/audio/DiskAudio.h"
+#include "tests/audio/GuardShot.h"
+#include "tests/support/EngineHarness.h"
 #include "tests/support/PlayFolder.h"
 
 #include <algorithm>
@@ -70,10 +73,10 @@ TEST(RunComparison, FindsEveryKindOfDifference) {
 
 // What the sound device played in a run, as facts for the expected state:
 // "music" when some 20 ms of the output are centred and not silent (music is
-// never placed; a placed sound makes the channels differ). A replay runs far
-// faster than real time while the device plays in real time, so the output
-// holds only the real time the replay took, from the level's start.
-json HeardFacts(const test::DiskAudio::Output& out) {
+// never placed; a placed sound makes the channels differ), "shot" when a
+// guard's digitised shot is in it. Such a run is replayed in real time, so
+// the output holds the whole run from the level's start.
+json HeardFacts(const test::DiskAudio::Output& out, const test::GuardShots& shots) {
     constexpr std::size_t kHeardFrames = 882;
     std::size_t centred = 0;
     std::size_t longest = 0;
@@ -84,7 +87,26 @@ json HeardFacts(const test::DiskAudio::Output& out) {
             ++centred;
         longest = std::max(longest, centred);
     }
-    return {{"music", longest >= kHeardFrames}};
+    return {{"music", longest >= kHeardFrames},
+            {"shot", test::ShotLikeness(out, shots) > test::kShotHeard}};
+}
+
+// The guard's shots of a run's game, loaded with the script the run plays
+// (the one it names, else the one its data files' extension picks).
+test::GuardShots RunGuardShots(const InputScript& input, const std::string& gameFolder) {
+    const std::string name = !input.script.empty()
+                                 ? input.script
+                                 : frmGameSelect::DataFileExtension(gameFolder) + ".zpk";
+    const std::string script = test::ScriptPath(name);
+    if (script.empty()) {
+        test::GuardShots none;
+        none.error = "script " + name + " not found";
+        return none;
+    }
+    test::HarnessOptions options;
+    options.startLevel = false;
+    test::EngineHarness harness(gameFolder, script, options);
+    return test::LoadGuardShots();
 }
 
 // Every input file here (a .txt that begins "velmora-input").
@@ -111,16 +133,22 @@ TEST_P(Runs, EndsInTheExpectedState) {
         GTEST_SKIP() << "data set " << input.script.game << " not found";
     ASSERT_TRUE(fs::exists(base + ".json")) << "each run has its expected state beside it";
     const json expected = json::parse(test::ReadFile(base + ".json"));
-    // A run whose expected state says what is heard plays on SDL's disk driver.
+    // A run whose expected state says what is heard plays on SDL's disk
+    // driver, at the recorded speed since the driver plays in real time.
+    std::vector<std::string> arguments = {"--play", base + ".txt", "--state-json",
+                                          folder / "state.json", "--resolution", "640x400"};
     std::optional<test::DiskAudio> disk;
-    if (expected.contains("audio"))
+    test::GuardShots shots;
+    if (expected.contains("audio")) {
+        shots = RunGuardShots(input.script, folder.Root() + "/Games/" + input.script.game);
+        ASSERT_EQ(shots.error, "");
         disk.emplace();
-    ASSERT_EQ(folder.Run({"--play", base + ".txt", "--state-json", folder / "state.json",
-                          "--resolution", "640x400"}),
-              0);
+        arguments.push_back("--real-time");
+    }
+    ASSERT_EQ(folder.Run(arguments), 0);
     json actual = json::parse(test::ReadFile(folder / "state.json"));
     if (disk)
-        actual["audio"] = HeardFacts(disk->Read());
+        actual["audio"] = HeardFacts(disk->Read(), shots);
     EXPECT_EQ(Mismatch(expected, actual, "$"), "") << actual.dump(2);
 }
 

@@ -33,14 +33,7 @@ std::string MinimalScript(const ScriptDataLimits& limits) {
 } // namespace
 
 bool RealLevelServices::LoadMap(int mapNumber, LevelMap& map) {
-    if (!velmora::LoadMap(mapNumber))
-        return false;
-    const GameMapsState& maps = GameMaps();
-    map.MapWidth = maps.MapWidth;
-    map.MapHeight = maps.MapHeight;
-    map.MapName = maps.MapName;
-    map.MapPlanes = maps.MapPlanes;
-    return true;
+    return LoadLevelMap(mapNumber, map);
 }
 
 bool RealLevel::Open(const std::string& folder, const std::string& scriptName, int map,
