@@ -18,6 +18,7 @@ struct CanvasItem {
     int y = 0;
     int width = 0; // design units
     int height = 0;
+    ScreenRect source; // of the picture's surface, in screen pixels
 };
 
 struct BarState {
@@ -53,11 +54,14 @@ void CopyItem(const CanvasItem& item, const ScreenRect& barRect) {
         return;
     const int left = barRect.left + ScaleX(item.x);
     const int top = barRect.top + ScaleY(item.y);
-    const int right = std::min(barRect.right, left + entry->Width);
-    const int bottom = std::min(barRect.bottom, top + entry->Height);
+    const int right = std::min(barRect.right, left + item.source.right - item.source.left);
+    const int bottom = std::min(barRect.bottom, top + item.source.bottom - item.source.top);
     if (right <= left || bottom <= top)
         return;
-    CopyRects(*entry->Surface, {0, 0, right - left, bottom - top}, left, top);
+    CopyRects(*entry->Surface,
+              {item.source.left, item.source.top, item.source.left + right - left,
+               item.source.top + bottom - top},
+              left, top);
 }
 
 const WeaponDef* CurrentWeapon() {
@@ -86,6 +90,46 @@ StatusBarState& StatusBar() {
     return bar.status;
 }
 
+namespace {
+
+void AddCanvasItem(const CanvasItem& item) {
+    std::erase_if(bar.canvas, [&](const CanvasItem& under) { return Covers(item, under); });
+    bar.canvas.push_back(item);
+    bar.status.StatusRedraw = 2;
+}
+
+// An 8 x 8 tile of the tile atlas, cut as DrawTile8 cuts it.
+void DrawStatusTile8(int tile, int x, int y) {
+    const int atlas = Roles().tile8Chunk;
+    if (atlas < 0 || BarPicture() == nullptr)
+        return;
+    CachePicture(atlas, true);
+    const PictureEntry* entry = Picture(atlas);
+    const int perRow = entry != nullptr ? entry->Width / std::max(1, ScaleX(8)) : 0;
+    if (perRow <= 0)
+        return;
+    const int left = ScaleX(8) * (tile % perRow);
+    const int top = ScaleY(8) * (tile / perRow);
+    AddCanvasItem({atlas,
+                   x,
+                   y,
+                   8,
+                   8,
+                   {left, top, left + ScaleX(x + 8) - ScaleX(x), top + ScaleY(y + 8) - ScaleY(y)}});
+}
+
+int Amount(AmountIndex role) {
+    return bar.game != nullptr ? bar.game->Amounts[role] : 0;
+}
+
+// Catacomb 3-D: a row of tiles, one per unit of the maximum.
+void DrawUnitRow(int tile, int count, int maximum, int y) {
+    for (int i = 0; i < maximum; ++i)
+        DrawStatusTile8(i < count ? tile : 9, 56 + 8 * i, y);
+}
+
+} // namespace
+
 void DrawStatusPic(int chunk, int x, int y) {
     if (chunk < 0 || BarPicture() == nullptr)
         return;
@@ -94,9 +138,12 @@ void DrawStatusPic(int chunk, int x, int y) {
         const PictureEntry* entry = Picture(chunk);
         if (entry == nullptr)
             return;
-        const CanvasItem item{chunk, x, y, entry->SourceWidth, entry->SourceHeight};
-        std::erase_if(bar.canvas, [&](const CanvasItem& under) { return Covers(item, under); });
-        bar.canvas.push_back(item);
+        AddCanvasItem({chunk,
+                       x,
+                       y,
+                       entry->SourceWidth,
+                       entry->SourceHeight,
+                       {0, 0, entry->Width, entry->Height}});
     }
     bar.status.StatusRedraw = 2;
 }
@@ -196,6 +243,10 @@ void DrawAmmo() {
 void DrawKeys() {
     if (bar.world == nullptr)
         return;
+    if (GameType() == gt_catacomb3d || GameType() == gt_catacombtrilogy) {
+        DrawItem(4);
+        return;
+    }
     const std::uint32_t keys = bar.world->player.Keys;
     DrawStatusTile(30, 4, (keys & 1u) != 0 ? Role(pt_key1) : Role(pt_nokey));
     DrawStatusTile(30, 20, (keys & 2u) != 0 ? Role(pt_key2) : Role(pt_nokey));
@@ -213,6 +264,33 @@ void DrawScore() {
         LatchNumber(6, 16, 6, bar.world->player.Score);
 }
 
+void DrawItem(int item) {
+    if (bar.world == nullptr || GameType() != gt_catacomb3d)
+        return;
+    const Player& player = bar.world->player;
+    switch (item) {
+    case 4:
+        for (int kind = 0; kind < 4; ++kind)
+            DrawStatusTile8(player.KeyCounts[kind] > 0 ? 13 + kind : 9, 192 + 8 * kind, 20);
+        break;
+    case 10:
+        DrawUnitRow(10, player.Bolts, Amount(amtMaxBolts), 20);
+        break;
+    case 11:
+        DrawUnitRow(11, player.Nukes, Amount(amtMaxNukes), 30);
+        break;
+    case 12:
+        DrawUnitRow(12, player.Potions, Amount(amtMaxPotions), 40);
+        break;
+    case 13:
+        for (int n = 0; n < 8; ++n)
+            DrawStatusTile8((player.Scrolls & (1u << n)) != 0 ? 17 + n : 9, 192 + 8 * n, 30);
+        break;
+    default:
+        break;
+    }
+}
+
 void DrawAllStatus() {
     if (BarPicture() != nullptr)
         bar.status.StatusRedraw = 2;
@@ -224,6 +302,9 @@ void DrawAllStatus() {
     DrawKeys();
     DrawWeaponPic();
     DrawScore();
+    if (bar.world != nullptr && bar.world->egaDataSet)
+        for (const int item : {10, 11, 12, 13})
+            DrawItem(item);
 }
 
 void RedrawStatusItem(StatusItem item) {
@@ -248,6 +329,18 @@ void RedrawStatusItem(StatusItem item) {
         break;
     case StatusItem::Ammo:
         DrawAmmo();
+        break;
+    case StatusItem::Bolts:
+        DrawItem(10);
+        break;
+    case StatusItem::Nukes:
+        DrawItem(11);
+        break;
+    case StatusItem::Potions:
+        DrawItem(12);
+        break;
+    case StatusItem::Scrolls:
+        DrawItem(13);
         break;
     case StatusItem::All:
         DrawAllStatus();

@@ -45,6 +45,9 @@ void DrawAmmo();
 void DrawKeys();
 void DrawWeaponPic();
 void DrawScore();
+// Catacomb 3-D's items as tiles: 4 keys, 10 bolts, 11 nukes, 12 potions,
+// 13 scrolls.
+void DrawItem(int item);
 // The item the world asks for (the Catacomb items are drawn by their own
 // bars).
 void RedrawStatusItem(StatusItem item);

@@ -248,6 +248,48 @@ TEST_F(StatusBarTest, FaceAnimatesOnItsTimerButNotDuringAPickupFace) {
     EXPECT_GE(StatusBar().FaceTime, 250);
 }
 
+TEST_F(StatusBarTest, Catacomb3DItemsAreTilesOnePerUnitOfTheMaximum) {
+    // The fixture atlas: tile t is all index 100 + t; tile 9 is the blank.
+    // A bar as tall as Catacomb 3-D's.
+    source_.pictures[Bar] = Filled(320, 56, 50);
+    Picture(Bar)->Surface.reset();
+    CachePicture(Bar, false);
+    PlacePicture(Bar, 0, ScreenHeight() - Picture(Bar)->Height);
+    ScreenRoles roles = Roles();
+    roles.tile8Chunk = FixtureSource::Tiles;
+    SetScreenSource(&source_, roles);
+    game_.GameType = gt_catacomb3d;
+    game_.Amounts[amtMaxBolts] = 4;
+    game_.Amounts[amtMaxNukes] = 3;
+    game_.Amounts[amtMaxPotions] = 2;
+    world_.player.Bolts = 2;
+    world_.player.Nukes = 0;
+    world_.player.Potions = 9; // more than the maximum: the row stays its length
+    world_.player.KeyCounts = {1, 0, 0, 3};
+    world_.player.Scrolls = 0x81;
+    for (const int item : {4, 10, 11, 12, 13})
+        DrawItem(item);
+    struct Case {
+        int x;
+        int y;
+        int tile; // -1: the bar
+    };
+    const Case cases[] = {
+        {56, 20, 10},  {64, 20, 10}, {72, 20, 9},  {80, 20, 9},   {88, 20, -1}, // bolts
+        {56, 30, 9},   {72, 30, 9},  {80, 30, -1},                              // nukes
+        {56, 40, 12},  {64, 40, 12}, {72, 40, -1},                              // potions
+        {192, 20, 13}, {200, 20, 9}, {208, 20, 9}, {216, 20, 16},               // keys
+        {192, 30, 17}, {200, 30, 9}, {240, 30, 9}, {248, 30, 24},               // scrolls
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Shown(c.x + 4, c.y + 4), Colour(c.tile < 0 ? 50 : 100 + c.tile))
+            << c.x << "," << c.y;
+    // A unit used up turns its tile blank.
+    world_.player.Bolts = 1;
+    RedrawStatusItem(StatusItem::Bolts);
+    EXPECT_EQ(ShownIndex(64 + 4, 24, 109, 110), 109);
+}
+
 // The bar of the first map of the shareware set, pixel for pixel in its
 // rectangle, against its own pictures scaled as the toolkit scales them.
 class RealStatusBar : public ::testing::TestWithParam<std::tuple<int, int>> {};
