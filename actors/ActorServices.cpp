@@ -1,6 +1,9 @@
 #include "actors/ActorServices.h"
 
 #include "actors/modActors.h"
+#include "actors/modProjectiles.h"
+#include "actors/modWeapons.h"
+#include "world/modPickups.h"
 
 namespace velmora {
 
@@ -26,6 +29,30 @@ void ActorWorldServices::SpawnVictoryRun(World& w) {
 void ActorWorldServices::InitActors(World& w) {
     actorWorld = &w;
     velmora::InitActors(w);
+}
+
+void ActorWorldServices::GetBonus(World& w, int slot) {
+    velmora::GetBonus(w, slot);
+}
+
+void ActorWorldServices::WeaponControl(World& w) {
+    velmora::WeaponControl(w);
+}
+
+void ActorWorldServices::PlayerAttack(World& w, int frameMs) {
+    velmora::PlayerAttack(w, frameMs);
+}
+
+void ActorWorldServices::LaunchProjectile(World& w, int actor, int angleOffset) {
+    velmora::LaunchProjectile(w, actor, angleOffset);
+}
+
+bool ActorWorldServices::GateTest(World& w, int cell) {
+    return velmora::GateTest(w, cell);
+}
+
+void ActorWorldServices::RemoveSpecialWall(World& w, int cell, int wallFlag, int key) {
+    velmora::RemoveSpecialWall(w, cell, wallFlag, key);
 }
 
 bool ActorWorldServices::SpawnActor(World& w, SpawnKind kind, int actorClass, int x, int y,

@@ -13,6 +13,12 @@ class ActorWorldServices : public WorldServices {
     bool ActorShootable(int actor) override;
     void SpawnVictoryRun(World& world) override;
     void InitActors(World& world) override;
+    void GetBonus(World& world, int slot) override;
+    void WeaponControl(World& world) override;
+    void PlayerAttack(World& world, int frameMs) override;
+    void LaunchProjectile(World& world, int actor, int angleOffset) override;
+    bool GateTest(World& world, int cell) override;
+    void RemoveSpecialWall(World& world, int cell, int wallFlag, int key) override;
     bool SpawnActor(World& world, SpawnKind kind, int actorClass, int x, int y,
                     int direction) override;
 

@@ -1,6 +1,7 @@
 #include "actors/modActorStates.h"
 
 #include "actors/modActors.h"
+#include "actors/modProjectiles.h"
 #include "core/modGlobal.h"
 #include "data/modVSwap.h"
 #include "world/modDoors.h"
@@ -651,8 +652,10 @@ void RunThink(World& world, int slot, int routine, int frameMs) {
     case T_BJJump:
         T_BJJumpThink(world, slot, frameMs);
         break;
+    case T_ProjectileFlight:
+        ProjectileFlight(world, slot, frameMs);
+        break;
     default:
-        // The projectile flight (23) belongs to the projectiles.
         break;
     }
 }
@@ -710,8 +713,10 @@ void RunAction(World& world, int slot, int routine, int frameMs) {
             world.services->PlaySoundNumberAt(sound, At(world, slot).X, At(world, slot).Y);
         break;
     }
+    case A_ProjectileSmoke:
+        SpawnSmoke(world, slot);
+        break;
     default:
-        // The smoke trail (24) belongs to the projectiles.
         break;
     }
 }

@@ -58,6 +58,15 @@ public:
         }
     }
     void StartDamageFlash(int points) override { velmora::StartDamageFlash(points); }
+    void StartBonusFlash() override { velmora::StartBonusFlash(); }
+    void ShowMessageAndWait(const char* text) override {
+        int x = 0;
+        int y = 0;
+        DrawMessageBox(text, 0, x, y);
+        WaitForKey(true);
+    }
+    void FadeOutBlack() override { VL_FadeOutBlack(); }
+    void FadeInDefault() override { VL_FadeInDefault(); }
     void ShowAreaName() override {
         if (Hooks().ShowAreaName)
             Hooks().ShowAreaName();
@@ -80,6 +89,13 @@ public:
     }
     void PlaySound(int role) override { PlayRoleSound(role); }
     void PlaySoundNumber(int sound) override { SD_PlaySound(sound); }
+    // A weapon names its digitised sound; the sound effect it replaces
+    // plays it (or its synthesised form when digitised sound is off).
+    void PlayDigitisedSound(int digitised) override {
+        const std::vector<int>& digiMap = CurrentGame().DigiMap;
+        if (digitised >= 0 && digitised < static_cast<int>(digiMap.size()))
+            SD_PlaySound(digiMap[static_cast<std::size_t>(digitised)]);
+    }
     void PlaySoundNumberAt(int sound, float x, float y) override { PlaySoundAtPoint(sound, x, y); }
     bool SoundNumberPlaying(int sound) override { return velmora::IsSoundPlaying(sound); }
     void PlaySoundAtTile(int role, int x, int y) override { PlayRoleSoundAtTile(role, x, y); }
@@ -212,6 +228,17 @@ void PlayerInputFromDevices(World& world) {
     p.Use = in.ButtonDown[actUse - actRun];
     p.UseBefore = in.ButtonDownBefore[actUse - actRun];
     p.Strafe = in.ButtonDown[actStrafe - actRun];
+    p.Fire = in.ButtonDown[actFire - actRun];
+    p.FireBefore = in.ButtonDownBefore[actFire - actRun];
+    p.Bolt = in.ButtonDown[actBolt - actRun];
+    p.BoltBefore = in.ButtonDownBefore[actBolt - actRun];
+    p.Nuke = in.ButtonDown[actNuke - actRun];
+    p.NukeBefore = in.ButtonDownBefore[actNuke - actRun];
+    p.Potion = in.ButtonDown[actPotion - actRun];
+    p.PotionBefore = in.ButtonDownBefore[actPotion - actRun];
+    // The number keys 1..8 are scan codes 2..9.
+    for (std::size_t i = 0; i < p.NumberKeys.size(); ++i)
+        p.NumberKeys[i] = in.KeyDown[i + 2];
     float x = 0.0f;
     float y = 0.0f;
     TakeMouseMove(x, y);

@@ -30,6 +30,7 @@ enum class StatusItem {
     Potions,
     Compass,
     TimeStop,
+    Charge,
     All
 };
 
@@ -48,6 +49,19 @@ class WorldServices {
     // Status bar and palette.
     virtual void RedrawStatus(StatusItem item) {}
     virtual void StartDamageFlash(int points) {}
+    virtual void StartBonusFlash() {}
+    // A pick-up's face picture, shown until its sound ends.
+    virtual void ShowPickupFace(int picture, int sound) {}
+    // A message box that stays until a key is pressed (gates).
+    virtual void ShowMessageAndWait(const char* text) {}
+    virtual void FadeOutBlack() {}
+    virtual void FadeInDefault() {}
+    // A digitised sound of the page file (the weapons' shots).
+    virtual void PlayDigitisedSound(int sound) {}
+    // The player's weapons: selection and the weapon buttons in the normal
+    // state, the attack frames in the attacking state.
+    virtual void WeaponControl(World& world) {}
+    virtual void PlayerAttack(World& world, int frameMs) {}
     virtual void ShowAreaName() {}
     virtual void ClearFlashes() {}
     virtual void ClearKeys() {}

@@ -81,9 +81,12 @@ void SpawnPlayer(World& world, int x, int y, int direction) {
 
 void PlayerThink(World& world, int frameMs) {
     Player& player = world.player;
+    player.WeaponClock += frameMs;
     if (player.PlayerState == kPlayerNormal)
         PlayerControl(world, frameMs);
-    // Attacks belong to the weapons; the death cam runs on its own.
+    else if (player.PlayerState == kPlayerAttacking)
+        world.services->PlayerAttack(world, frameMs);
+    // The death cam runs on its own.
     if (player.TimeFreeze > 0) {
         player.TimeFreeze -= frameMs;
         if (player.TimeFreeze <= 0)
@@ -100,6 +103,8 @@ void PlayerControl(World& world, int frameMs) {
     world.services->RedrawStatus(StatusItem::Face);
     if (world.input.Use)
         UseAction(world);
+    // Selection by number keys and the weapon buttons.
+    world.services->WeaponControl(world);
     ControlMovement(world, frameMs);
 }
 

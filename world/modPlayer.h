@@ -86,6 +86,12 @@ struct Player {
     std::int32_t AttackFrame = 0;
     std::int32_t AttackTime = 0;
     std::int32_t WeaponFrame = 0;
+    // Tick count (ms of play, WeaponClock) when a charge began; 0 = none.
+    std::int32_t ChargeStart = 0;
+    std::int32_t BoltBurst = 0;
+    std::int32_t BoltBurstTime = 0;
+    // Milliseconds of play, the clock of charges and bolt bursts.
+    std::int32_t WeaponClock = 0;
     bool WarpLock = false;
 };
 
@@ -103,6 +109,18 @@ struct PlayerInput {
     bool Strafe = false;
     bool StrafeLeft = false;
     bool StrafeRight = false;
+    // The weapon buttons after the poll and before it; marking one handled
+    // sets its state before to down.
+    bool Fire = false;
+    bool FireBefore = false;
+    bool Bolt = false;
+    bool BoltBefore = false;
+    bool Nuke = false;
+    bool NukeBefore = false;
+    bool Potion = false;
+    bool PotionBefore = false;
+    // Number keys 1..8 held.
+    std::array<bool, 8> NumberKeys{};
     float MouseMoveX = 0.0f;
     float MouseMoveY = 0.0f;
 };

@@ -166,7 +166,7 @@ TEST_F(ScriptedRunTest, TheStateHasItsKeysAndTheActorsTheEngineLists) {
         KeysOf(state),
         (Names{"episode",      "map",           "skill",          "level_time_ms", "passes",
                "score",        "lives",         "health",         "ammo",          "keys",
-               "weapon",       "weapons_owned", "kills",          "kill_total",    "secrets",
+               "weapon", "chosen_weapon", "best_weapon", "weapons_owned", "bolts", "nukes", "potions", "gems", "scrolls", "kills",          "kill_total",    "secrets",
                "secret_total", "treasure",      "treasure_total", "player",        "doors",
                "push_wall",    "statics",       "actors",         "game_over",     "level_done"}));
     EXPECT_EQ(KeysOf(state["player"]), (Names{"x", "y", "angle", "tile_x", "tile_y"}));
