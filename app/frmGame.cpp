@@ -22,6 +22,7 @@
 #include "render/modFading.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
+#include "render/modStatusBar.h"
 #include "render/modTextures.h"
 #include "world/Definitions.h"
 #include "world/modDoors.h"
@@ -49,8 +50,12 @@ void DrawPictureCentredInView(int chunk, int& cx, int& cy) {
 class GameWorldServices final : public ActorWorldServices {
 public:
     void RedrawStatus(StatusItem item) override {
-        if (item == StatusItem::All && Hooks().DrawAllStatus)
-            Hooks().DrawAllStatus();
+        if (item == StatusItem::All) {
+            if (Hooks().DrawAllStatus)
+                Hooks().DrawAllStatus();
+        } else if (Hooks().RedrawStatusItem) {
+            Hooks().RedrawStatusItem(item);
+        }
     }
     void StartDamageFlash(int points) override { velmora::StartDamageFlash(points); }
     void StartBonusFlash() override { velmora::StartBonusFlash(); }
@@ -369,6 +374,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.hooks.ClearMadeNoise = [] { GameWorld().player.MadeNoise = false; };
     SetActorStateSource(LiveActorRows);
     InstallGameView();
+    InstallGameStatus();
     InstallGameAudio();
     w.loaded = true;
 }
@@ -415,6 +421,7 @@ bool InitGraphicsAt(int width, int height, bool windowed) {
     // Its result is not examined: the textures built so far are kept.
     BuildWallAndSpriteTextures(EgaChunksOf(game));
     SetupViewportsFromPictures();
+    SetStatusBarGame(&w.game, &w.world);
     return true;
 }
 
@@ -600,6 +607,8 @@ bool PlayLoopPass() {
     MoveDoors(world, clock.FrameTics);
     MovePushWall(world, clock.FrameTics);
     PlayerThink(world, clock.FrameTics);
+    if (w.hooks.UpdateFace)
+        w.hooks.UpdateFace(clock.FrameTics);
     if (world.player.TimeFreeze == 0 && w.hooks.DoActors)
         w.hooks.DoActors(clock.FrameTics);
     if (w.options.skipDrawing) {

@@ -57,6 +57,10 @@ struct GameHooks {
     std::function<void()> DrawLevel;
     std::function<void()> ShowAreaName;
     std::function<void()> ResetFaceTime;
+    // A single item the world changed (StatusItem::All goes to DrawAllStatus).
+    std::function<void(StatusItem item)> RedrawStatusItem;
+    // The face's idle animation, every pass of the play loop.
+    std::function<void(int frameMs)> UpdateFace;
     std::function<void()> LevelCompleted;
     std::function<void()> Victory;
     std::function<void()> EndGame;

@@ -5,6 +5,7 @@
 #include "platform/modDirectX.h"
 #include "render/modDraw3D.h"
 #include "render/modScreen.h"
+#include "render/modStatusBar.h"
 
 namespace velmora {
 
@@ -23,12 +24,24 @@ void InstallGameView() {
         options.fpsText = FpsText();
         options.present = !FadedOut();
         options.flatTextures = FlatTextures();
+        options.afterScene = CopyStatusCanvases;
         // The play loop counts frames from each level start.
         state.FrameCounter = clock.FrameCounter;
         SetViewport(ViewPort3D());
         Draw3DView(GameWorld(), state, options);
         clock.FrameCounter = state.FrameCounter;
     };
+}
+
+void InstallGameStatus() {
+    GameHooks& hooks = Hooks();
+    hooks.DrawAllStatus = [] { DrawAllStatus(); };
+    hooks.DrawScore = [] { DrawScore(); };
+    hooks.DrawKeys = [] { DrawKeys(); };
+    hooks.DrawLevel = [] { DrawLevel(); };
+    hooks.ResetFaceTime = [] { ResetFaceTime(); };
+    hooks.RedrawStatusItem = [](StatusItem item) { RedrawStatusItem(item); };
+    hooks.UpdateFace = [](int frameMs) { UpdateFace(frameMs); };
 }
 
 void BuildGameViewFrame() {

@@ -124,7 +124,7 @@ TEST_P(FadeIn, ShowsTheSameMiddleStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FadeIn,
-                         ::testing::Combine(::testing::Values(Size{640, 400, 0x5f5d42ea1d97d7d4ull}),
+                         ::testing::Combine(::testing::Values(Size{640, 400, 0x6480f1bbc4627150ull}),
                                             ::testing::Values(BackBuffer::Window,
                                                               BackBuffer::Framebuffer)));
 
@@ -148,8 +148,8 @@ TEST_P(FirstMapView, IsTheSamePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FirstMapView,
-                         ::testing::Combine(::testing::Values(Size{640, 400, 0xf835445ede8d0b8dull},
-                                                              Size{1920, 1080, 0xc590efe27a92e94dull}),
+                         ::testing::Combine(::testing::Values(Size{640, 400, 0x61d656ebad69a65dull},
+                                                              Size{1920, 1080, 0x9307b9cc25c754a5ull}),
                                             ::testing::Values(BackBuffer::Window,
                                                               BackBuffer::Framebuffer)));
 

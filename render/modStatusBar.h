@@ -1,0 +1,64 @@
+// The status bar of the game: score, lives, level, health and face, ammo,
+// keys and the weapon picture, each drawn into the status-bar canvas when it
+// changes. The canvas is the status-bar picture with the item pictures
+// (cached and scaled as the 2D toolkit caches them) over it at their scaled
+// design positions, each position holding its latest picture; copying the
+// canvas copies the bar and its items on the device. The 3D view copies it
+// to the screen while its redraw counter is above 0: the device keeps the
+// back buffer between frames and the view clears only its own viewport, so
+// two copies after a change are enough.
+#pragma once
+
+#include "script/GameDefinition.h"
+#include "world/World.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+struct StatusBarState {
+    std::int32_t StatusRedraw = 0;
+    std::int32_t FaceFrame = 0; // 0..2
+    std::int32_t FaceTime = 0;  // milliseconds
+    std::int32_t PickupSound = -1;
+};
+
+// The game the bar shows; both must outlive the bar's use of them. The
+// canvas starts empty.
+void SetStatusBarGame(const GameDefinition* game, World* world);
+StatusBarState& StatusBar();
+
+void DrawStatusPic(int chunk, int x, int y);
+void DrawStatusTile(int column, int y, int chunk);
+void LatchNumber(int column, int y, int width, std::int32_t number);
+
+void DrawAllStatus();
+// A pick-up face (picture chunk), or -1 to recompute it from the health.
+void DrawFace(int picture = -1);
+// The idle animation, every pass of the play loop.
+void UpdateFace(int frameMs);
+void ResetFaceTime();
+void DrawHealth();
+void DrawLives();
+void DrawLevel();
+void DrawAmmo();
+void DrawKeys();
+void DrawWeaponPic();
+void DrawScore();
+// Catacomb 3-D's items as tiles: 4 keys, 10 bolts, 11 nukes, 12 potions,
+// 13 scrolls.
+void DrawItem(int item);
+// The item the world asks for (the Catacomb items are drawn by their own
+// bars).
+void RedrawStatusItem(StatusItem item);
+
+// The face picture for the player's health, its frame and its killer.
+int FacePicture(const GameDefinition& game, const World& world, int faceFrame);
+
+// The 3D view's per-frame step: copies the canvas onto the back buffer
+// while the counter is above 0 and lowers it.
+void CopyStatusCanvases();
+// The pictures the canvas holds over the bar picture.
+int StatusCanvasItemCount();
+
+} // namespace velmora
