@@ -58,6 +58,9 @@ public:
         }
     }
     void StartDamageFlash(int points) override { velmora::StartDamageFlash(points); }
+    void ShowPickupFace(int picture, int sound) override {
+        velmora::ShowPickupFace(picture, sound);
+    }
     void StartBonusFlash() override { velmora::StartBonusFlash(); }
     void ShowMessageAndWait(const char* text) override {
         int x = 0;

@@ -198,6 +198,12 @@ void DrawFace(int picture) {
         DrawStatusTile(8, 14, picture);
 }
 
+void ShowPickupFace(int picture, int sound) {
+    bar.status.PickupSound = sound;
+    DrawFace(picture);
+    bar.status.FaceTime = 0;
+}
+
 void UpdateFace(int frameMs) {
     StatusBarState& s = bar.status;
     if (s.PickupSound >= 0) {

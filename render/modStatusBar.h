@@ -37,6 +37,9 @@ void DrawAllStatus();
 void DrawFace(int picture = -1);
 // The idle animation, every pass of the play loop.
 void UpdateFace(int frameMs);
+// A pick-up's face: shown at once and kept while its pick-up sound plays,
+// then the face follows health again.
+void ShowPickupFace(int picture, int sound);
 void ResetFaceTime();
 void DrawHealth();
 void DrawLives();

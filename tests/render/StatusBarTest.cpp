@@ -248,6 +248,28 @@ TEST_F(StatusBarTest, FaceAnimatesOnItsTimerButNotDuringAPickupFace) {
     EXPECT_GE(StatusBar().FaceTime, 250);
 }
 
+TEST_F(StatusBarTest, APickupFaceStaysWhileItsSoundPlays) {
+    class Sounds final : public WorldServices {
+      public:
+        bool SoundNumberPlaying(int sound) override { return playing && sound == 7; }
+        bool playing = true;
+    } sounds;
+    world_.services = &sounds;
+    const int face = 17 * 8 + 4;
+    ShowPickupFace(KillerFace, 7);
+    EXPECT_EQ(Shown(face, 10), Colour(100 + KillerFace - FirstFace));
+    // However long the sound plays, the face neither animates nor gives way.
+    UpdateFace(5000);
+    EXPECT_EQ(StatusBar().PickupSound, 7);
+    EXPECT_EQ(Shown(face, 10), Colour(100 + KillerFace - FirstFace));
+    // Once it ends, the face by health comes back at once.
+    sounds.playing = false;
+    UpdateFace(0);
+    EXPECT_EQ(StatusBar().PickupSound, -1);
+    EXPECT_NE(ShownIndex(face, 10, 100, 102), -1);
+    world_.services = &World::NullServices();
+}
+
 TEST_F(StatusBarTest, Catacomb3DItemsAreTilesOnePerUnitOfTheMaximum) {
     // The fixture atlas: tile t is all index 100 + t; tile 9 is the blank.
     // A bar as tall as Catacomb 3-D's.
