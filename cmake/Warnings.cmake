@@ -7,6 +7,11 @@ add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wshadow -Wno-unused-parame
 # latter warning.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   add_compile_options(-Wno-restrict $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+  # The sanitizers' instrumentation brings the same false reports inside
+  # std::function (std::regex's matchers, for one).
+  if(VELMORA_SANITIZE)
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
