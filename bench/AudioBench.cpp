@@ -8,6 +8,7 @@
 #include "audio/modMusic.h"
 #include "platform/modDirectX.h"
 #include "platform/modSoundDevice.h"
+#include "bench/ShareWareSong.h"
 #include "tests/tonemill/ChipTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -17,9 +18,8 @@
 
 namespace {
 
-using velmora::test::Bytes;
+using velmora::bench::ShareWareSong;
 
-constexpr int kSongChunk = 264; // GETTHEM
 
 // A started device on a hidden window for the benchmark's length.
 class Device {
@@ -39,19 +39,6 @@ class Device {
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 };
-
-std::string DataFolder() {
-    const char* env = std::getenv("VELMORA_GAMEDATA");
-    return std::string(env != nullptr ? env : VELMORA_GAMEDATA_DEFAULT) + "/wolf3d-shareware-1.4";
-}
-
-const Bytes& Song() {
-    static const Bytes song = [] {
-        const auto set = velmora::test::ReadAudioSet(DataFolder());
-        return set.chunks.size() > kSongChunk ? set.chunks[kSongChunk] : Bytes{};
-    }();
-    return song;
-}
 
 // A second of a digitised-rate tone.
 std::vector<std::uint8_t> Tone() {
@@ -87,12 +74,12 @@ void AudioMix10ms(benchmark::State& state) {
 BENCHMARK(AudioMix10ms);
 
 void MusicRefillHalf(benchmark::State& state) {
-    if (Song().size() < 64) {
+    if (ShareWareSong().size() < 64) {
         state.SkipWithError("shareware data set not found");
         return;
     }
     const Device device;
-    velmora::PlaySongBlock(Song());
+    velmora::PlaySongBlock(ShareWareSong());
     if (!velmora::MusicPlaying()) {
         state.SkipWithError("libtonemill.so could not be loaded");
         return;
