@@ -677,7 +677,10 @@ bool LoadGame(World& world, int slot) {
     if (!ValidSlot(slot))
         return false;
     const std::string path = SaveGameFileName(slot);
-    World fresh = world;
+    // The level is set up in the world itself (the actor engine and the
+    // view keep its address), and the world is put back whole when the file
+    // is refused.
+    World backup = world;
     LevelCounters freshCounters;
     int freshSlots = 0;
     SavedGame g;
@@ -686,45 +689,51 @@ bool LoadGame(World& world, int slot) {
         SavedGameLimits limits;
         limits.game = world.definition;
         limits.mapCount = saves.mapCount;
-        // The level is set up as a new one (so that its totals are the
-        // map's) on a copy of the world; the saved counters replace them.
+        // Set up as a new level, so that the totals are the map's; the
+        // saved counters replace them afterwards.
         limits.shape = [&](const SavedGame& header, LevelShape& shape) {
-            fresh.player.Difficulty = header.player.Difficulty;
-            fresh.player.CurrentEpisode = header.player.CurrentEpisode;
-            fresh.player.CurrentMap = header.player.CurrentMap;
-            fresh.loadedGame = false;
-            if (!SetupGameLevel(fresh))
+            world.player.Difficulty = header.player.Difficulty;
+            world.player.CurrentEpisode = header.player.CurrentEpisode;
+            world.player.CurrentMap = header.player.CurrentMap;
+            world.loadedGame = false;
+            if (!SetupGameLevel(world))
                 return false;
-            freshCounters = fresh.counters;
-            freshSlots = static_cast<int>(fresh.actors.Actors.size());
-            shape.width = fresh.map.MapWidth;
-            shape.height = fresh.map.MapHeight;
-            shape.doorEntries = static_cast<int>(fresh.doors.Doors.size());
-            return static_cast<int>(fresh.map.TileCode.size()) == fresh.map.CellCount();
+            freshCounters = world.counters;
+            freshSlots = static_cast<int>(world.actors.Actors.size());
+            shape.width = world.map.MapWidth;
+            shape.height = world.map.MapHeight;
+            shape.doorEntries = static_cast<int>(world.doors.Doors.size());
+            return static_cast<int>(world.map.TileCode.size()) == world.map.CellCount();
         };
         g = DecodeSavedGame(bytes, limits);
         CheckTotals(g, freshCounters, freshSlots);
     } catch (const std::exception& error) {
+        world = std::move(backup);
         Tell("Load Game", "The saved game in " + SlotText(slot) + " cannot be loaded: " +
                               DescribeDataError(error) + ".");
         if (saves.hooks.afterLoad)
-            saves.hooks.afterLoad(); // the set-up drew the status of the copy
+            saves.hooks.afterLoad(); // a set-up may have drawn the other level's status
         return false;
     }
-    fresh.loadedGame = true;
-    fresh.counters = g.counters;
-    ApplyPlayer(fresh.player, g.player);
-    fresh.oldScore = g.state.OldScore;
-    fresh.map.TileCode = std::move(g.TileCode);
-    fresh.map.Blocker = std::move(g.Blocker);
-    fresh.map.TileKind = std::move(g.TileKind);
-    fresh.areas = g.areas;
-    fresh.actors.Actors = std::move(g.actors);
-    fresh.statics.Objects = g.statics;
-    fresh.doors.Doors = std::move(g.doors);
-    fresh.pushWall = g.pushWall;
-    SetCamera(fresh);
-    world = std::move(fresh);
+    world.loadedGame = true;
+    world.counters = g.counters;
+    ApplyPlayer(world.player, g.player);
+    world.oldScore = g.state.OldScore;
+    world.map.TileCode = std::move(g.TileCode);
+    world.map.Blocker = std::move(g.Blocker);
+    world.map.TileKind = std::move(g.TileKind);
+    world.areas = g.areas;
+    world.actors.Actors = std::move(g.actors);
+    world.statics.Objects = g.statics;
+    world.doors.Doors = std::move(g.doors);
+    world.pushWall = g.pushWall;
+    // Nothing of the input or the last pass carries into the loaded game.
+    world.input = PlayerInput{};
+    world.player.MadeNoise = false;
+    world.player.LastAttacker = -1;
+    world.player.LastSpeed = 0.0f;
+    world.onWarpGate = false;
+    SetCamera(world);
     StatusBar().FaceFrame = g.state.FaceFrame;
     if (saves.hooks.restoreLevelStats)
         saves.hooks.restoreLevelStats(g.levelStats);
