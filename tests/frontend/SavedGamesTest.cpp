@@ -310,9 +310,11 @@ TEST_F(SavedGamesTest, MissingSlotIsRefused) {
 }
 
 TEST_F(SavedGamesTest, SaveKilledAtAnyMomentLeavesTheOldSlotOrTheNewWhole) {
+    const World original = world_;
     World other = world_;
     other.player.Health = 11;
-    other.actors.Actors.resize(1);
+    other.actors.Actors.push_back(Actor{}); // a removed actor's slot
+    other.actors.Actors.back().Active = -1;
     ASSERT_TRUE(SaveGame(world_, 0));
     const std::string first = SlotFile(0);
     ASSERT_TRUE(SaveGame(other, 0));
@@ -344,6 +346,7 @@ TEST_F(SavedGamesTest, SaveKilledAtAnyMomentLeavesTheOldSlotOrTheNewWhole) {
                             std::filesystem::directory_iterator()),
               1);
     EXPECT_TRUE(LoadGame(world_, 0)) << LastSaveGameError();
+    EXPECT_EQ(Image(world_), Image(last == first ? original : other));
 }
 
 } // namespace
