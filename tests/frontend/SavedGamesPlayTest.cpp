@@ -120,5 +120,42 @@ TEST(SavedGamesPlayTest, FightSavedAndLoadedBackPlaysOnTheSame) {
         ASSERT_EQ(afterLoad[i], straightOn[i]) << "pass " << i << " after the save";
 }
 
+// Both real sets, on a map where the actors are on the move: the loaded
+// game is the saved one, and loading it twice gives the same game.
+TEST(SavedGamesPlayTest, LoadedGameIsTheSavedOneOnBothSets) {
+    const struct {
+        const char* set;
+        const char* script;
+        int map;
+    } cases[] = {{"wolf3d-shareware-1.4", "WL1.zpk", 0}, {"sod-demo", "SDM.zpk", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string folder = test::GameDataFolder(c.set);
+        const std::string script = test::ScriptPath(c.script);
+        if (folder.empty() || script.empty())
+            continue;
+        test::HarnessOptions options;
+        options.map = c.map;
+        options.skill = 3;
+        test::EngineHarness h(folder, script, options);
+        test::TempDir saves;
+        SetSaveGameFolder(saves.Path().string(), DataPath().DataFileExtension,
+                          GameMaps().MapCount);
+        ScanSaveSlots();
+        h.Press(InputKeyCode("Up"));
+        h.RunPasses(120);
+        World& world = GameWorld();
+        ASSERT_TRUE(SaveGame(world, 0));
+        const std::string saved = StateWithoutPasses(world);
+        h.RunPasses(100);
+        ASSERT_NE(StateWithoutPasses(world), saved);
+        ASSERT_TRUE(LoadGame(world, 0)) << LastSaveGameError();
+        EXPECT_EQ(StateWithoutPasses(world), saved);
+        ASSERT_TRUE(LoadGame(world, 0)) << LastSaveGameError();
+        EXPECT_EQ(StateWithoutPasses(world), saved);
+        h.Release(InputKeyCode("Up"));
+    }
+}
+
 } // namespace
 } // namespace velmora
