@@ -19,7 +19,9 @@ void InstallSavedGames() {
     };
 }
 
-bool SaveRunningGame(int slot) { return SaveGame(GameWorld(), slot); }
+bool SaveRunningGame(int slot) {
+    return SaveGame(GameWorld(), slot);
+}
 
 bool LoadRunningGame(int slot) {
     World& world = GameWorld();

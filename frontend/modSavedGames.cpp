@@ -33,7 +33,9 @@ SavedGamesState saves;
 constexpr std::size_t kAreaLinkBytes = kAreaCount * kAreaCount;
 constexpr std::size_t kAreaByPlayerBytes = kAreaCount * 2;
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSaveSlotCount; }
+bool ValidSlot(int slot) {
+    return slot >= 0 && slot < kSaveSlotCount;
+}
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -51,7 +53,9 @@ std::string NameField(const std::string& name) {
 
 // ---- writing ----------------------------------------------------------
 
-void WriteBool(ByteWriter& out, bool value) { out.U16(value ? 0xFFFF : 0); }
+void WriteBool(ByteWriter& out, bool value) {
+    out.U16(value ? 0xFFFF : 0);
+}
 
 void WriteState(ByteWriter& out, const World& world, const SavedGameState& state) {
     const Player& p = world.player;
@@ -203,9 +207,9 @@ void ReadState(ByteReader& in, SavedGame& g, const SavedGameLimits& limits) {
     p.Difficulty = ReadInRange(in, "difficulty", 0, DifficultyCount - 1);
     const int episodes = limits.game ? static_cast<int>(limits.game->Episodes.size()) : 1;
     p.CurrentEpisode = ReadInRange(in, "episode", 0, episodes - 1);
-    const int maps =
-        limits.game ? static_cast<int>(limits.game->Episodes[p.CurrentEpisode].Maps.size())
-                    : 0x7FFF;
+    const int maps = limits.game
+                         ? static_cast<int>(limits.game->Episodes[p.CurrentEpisode].Maps.size())
+                         : 0x7FFF;
     p.CurrentMap = ReadInRange(in, "map", 0, maps - 1);
     g.state.OldScore = in.S32();
     p.Score = in.S32();
@@ -243,8 +247,7 @@ void ReadState(ByteReader& in, SavedGame& g, const SavedGameLimits& limits) {
     c.KillCount = in.S32();
     c.KillTotal = in.S32();
     CheckCount("secrets found", c.SecretsFound, "secret total", c.SecretTotal, countsAt);
-    CheckCount("treasure found", c.TreasureFound, "treasure total", c.TreasureTotal,
-               countsAt + 8);
+    CheckCount("treasure found", c.TreasureFound, "treasure total", c.TreasureTotal, countsAt + 8);
     CheckCount("kills", c.KillCount, "kill total", c.KillTotal, countsAt + 16);
     c.LevelTime = ReadInRange(in, "level time", 0, 0x7FFFFFFF);
     c.DeathCamX = ReadFloat(in, "death cam x");
@@ -368,8 +371,8 @@ void ReadStatic(ByteReader& in, StaticObject& s, const SavedGameLimits& limits,
     s.Flags = in.S32();
     const int objects = limits.game ? static_cast<int>(limits.game->ObjectDefs.size()) : 0x7FFF;
     s.ObjectIndex = in.S32();
-    if (s.Sprite >= 0 && (!InMap(shape, s.CellX, s.CellY) || s.ObjectIndex < 0 ||
-                          s.ObjectIndex >= objects))
+    if (s.Sprite >= 0 &&
+        (!InMap(shape, s.CellX, s.CellY) || s.ObjectIndex < 0 || s.ObjectIndex >= objects))
         throw DataError("an object outside the map or of no definition at offset " +
                         std::to_string(at));
 }
@@ -403,8 +406,7 @@ void ReadPushWall(ByteReader& in, PushWallState& w, const LevelShape& shape) {
     w.Y = in.S32();
     w.Direction = ReadInRange(in, "push wall direction", 0, 3);
     if (w.Tics != 0 && !InMap(shape, w.X, w.Y))
-        throw DataError("the moving push wall is outside the map at offset " +
-                        std::to_string(at));
+        throw DataError("the moving push wall is outside the map at offset " + std::to_string(at));
     w.CellsMoved = ReadInRange(in, "push wall cells moved", 0, 0x7FFF);
     w.MaxCells = ReadInRange(in, "push wall distance", 0, 0x7FFF);
 }
@@ -495,8 +497,7 @@ SavedGame DecodeSavedGame(std::span<const std::uint8_t> bytes, const SavedGameLi
         throw DataError("the file has " + std::to_string(bytes.size()) +
                         " bytes, too few for a saved game of this map");
     const std::uint32_t actorSlots = LongAt(bytes, countAt);
-    if (actorSlots < 1 ||
-        actorSlots > (bytes.size() - withoutActors) / kSavedActorBytes ||
+    if (actorSlots < 1 || actorSlots > (bytes.size() - withoutActors) / kSavedActorBytes ||
         withoutActors + std::size_t{actorSlots} * kSavedActorBytes != bytes.size())
         throw DataError("the actor count " + std::to_string(actorSlots) + " at offset " +
                         std::to_string(countAt) + " does not match the file's length of " +
@@ -527,9 +528,15 @@ std::string SlotNameFromBytes(std::span<const std::uint8_t> bytes) {
 
 // ---- slots --------------------------------------------------------------
 
-SaveGameHooks& SaveHooks() { return saves.hooks; }
-const std::array<SaveSlot, kSaveSlotCount>& SaveSlots() { return saves.slots; }
-const std::string& LastSaveGameError() { return saves.lastError; }
+SaveGameHooks& SaveHooks() {
+    return saves.hooks;
+}
+const std::array<SaveSlot, kSaveSlotCount>& SaveSlots() {
+    return saves.slots;
+}
+const std::string& LastSaveGameError() {
+    return saves.lastError;
+}
 
 void SetSaveGameFolder(const std::string& folder, const std::string& extension, int mapCount) {
     saves.folder = folder;
@@ -633,8 +640,8 @@ void CheckTotals(const SavedGame& g, const LevelCounters& fresh, int freshSlots)
         throw DataError("secret total " + std::to_string(c.SecretTotal) + " is not the map's " +
                         std::to_string(fresh.SecretTotal));
     if (c.TreasureTotal != fresh.TreasureTotal)
-        throw DataError("treasure total " + std::to_string(c.TreasureTotal) +
-                        " is not the map's " + std::to_string(fresh.TreasureTotal));
+        throw DataError("treasure total " + std::to_string(c.TreasureTotal) + " is not the map's " +
+                        std::to_string(fresh.TreasureTotal));
     const int added = static_cast<int>(g.actors.size()) - freshSlots;
     if (c.KillTotal < fresh.KillTotal || c.KillTotal - fresh.KillTotal > std::max(added, 0))
         throw DataError("kill total " + std::to_string(c.KillTotal) + " does not fit the map's " +
@@ -709,8 +716,8 @@ bool LoadGame(World& world, int slot) {
         CheckTotals(g, freshCounters, freshSlots);
     } catch (const std::exception& error) {
         world = std::move(backup);
-        Tell("Load Game", "The saved game in " + SlotText(slot) + " cannot be loaded: " +
-                              DescribeDataError(error) + ".");
+        Tell("Load Game", "The saved game in " + SlotText(slot) +
+                              " cannot be loaded: " + DescribeDataError(error) + ".");
         if (saves.hooks.afterLoad)
             saves.hooks.afterLoad(); // a set-up may have drawn the other level's status
         return false;

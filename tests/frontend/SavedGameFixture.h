@@ -42,7 +42,7 @@ inline GameDefinition SavedGameFixtureGame() {
 }
 
 class SavedGameFixtureServices final : public WorldServices {
-public:
+  public:
     void InitActors(World& world) override { world.actors = ActorTable{}; }
     bool LoadMap(int mapNumber, LevelMap& map) override {
         if (mapNumber < 0 || mapNumber > 1)
@@ -51,7 +51,8 @@ public:
         map.MapWidth = size;
         map.MapHeight = size;
         map.MapName = mapNumber == 0 ? "Fixture 1" : "Fixture 2";
-        map.MapPlanes.assign(3, std::vector<std::int32_t>(static_cast<std::size_t>(size * size), 0));
+        map.MapPlanes.assign(3,
+                             std::vector<std::int32_t>(static_cast<std::size_t>(size * size), 0));
         for (auto& v : map.MapPlanes[0])
             v = 107;
         map.MapPlanes[1][static_cast<std::size_t>(5 + 5 * size)] = 19; // player start, north

@@ -11,7 +11,6 @@
 #include "tests/support/EngineHarness.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace velmora {
@@ -27,7 +26,7 @@ std::vector<InputFrame> Passes(const InputScript& script) {
 
 // Holds exactly a frame's keys for the next pass.
 class KeyDriver {
-public:
+  public:
     explicit KeyDriver(test::EngineHarness& h) : h_(h) {}
     void Pass(const InputFrame& frame) {
         const std::set<int> want(frame.keys.begin(), frame.keys.end());
@@ -41,7 +40,7 @@ public:
         h_.RunPasses(1);
     }
 
-private:
+  private:
     test::EngineHarness& h_;
     std::set<int> held_;
 };
@@ -139,8 +138,7 @@ TEST(SavedGamesPlayTest, LoadedGameIsTheSavedOneOnBothSets) {
         options.skill = 3;
         test::EngineHarness h(folder, script, options);
         test::TempDir saves;
-        SetSaveGameFolder(saves.Path().string(), DataPath().DataFileExtension,
-                          GameMaps().MapCount);
+        SetSaveGameFolder(saves.Path().string(), DataPath().DataFileExtension, GameMaps().MapCount);
         ScanSaveSlots();
         h.Press(InputKeyCode("Up"));
         h.RunPasses(120);

@@ -1,15 +1,13 @@
-#include "frontend/modSavedGames.h"
-
 #include "core/Services.h"
 #include "data/ByteReader.h"
+#include "frontend/modSavedGames.h"
 #include "tests/frontend/SavedGameFixture.h"
 #include "tests/support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +18,12 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 class SavedGamesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game_ = test::SavedGameFixtureGame();
         test::BuildSavedGameFixtureWorld(world_, game_, services_);
@@ -95,11 +95,11 @@ TEST_F(SavedGamesTest, FieldsSitAtTheirOffsets) {
         EncodeSavedGame(world_, "n", {{50, 60, 70, 80, true}}, 100, SavedGameState{900, 2});
     auto at = [&b](std::size_t offset) { return static_cast<std::int32_t>(LongAt(b, offset)); };
     const std::size_t state = 32;
-    EXPECT_EQ(at(state + 8), 0);      // CurrentMap
-    EXPECT_EQ(at(state + 12), 900);   // OldScore
-    EXPECT_EQ(at(state + 28), 57);    // Health
-    EXPECT_EQ(at(state + 124), 2);    // FaceFrame
-    EXPECT_EQ(at(state + 148), 1);    // TreasureFound
+    EXPECT_EQ(at(state + 8), 0);       // CurrentMap
+    EXPECT_EQ(at(state + 12), 900);    // OldScore
+    EXPECT_EQ(at(state + 28), 57);     // Health
+    EXPECT_EQ(at(state + 124), 2);     // FaceFrame
+    EXPECT_EQ(at(state + 148), 1);     // TreasureFound
     EXPECT_EQ(at(state + 164), 12345); // LevelTime
     EXPECT_EQ(std::bit_cast<float>(LongAt(b, state + 168)), 4.5f);
     const std::size_t stats = state + 183;
@@ -108,7 +108,7 @@ TEST_F(SavedGamesTest, FieldsSitAtTheirOffsets) {
     EXPECT_EQ(WordAt(b, stats + 18 + 16), 0);
     const std::size_t grids = stats + 18 * 100;
     const int doorCell = 10 + 10 * 64;
-    EXPECT_EQ(WordAt(b, grids + 2 * doorCell), 1);              // TileCode: door 1
+    EXPECT_EQ(WordAt(b, grids + 2 * doorCell), 1);             // TileCode: door 1
     EXPECT_EQ(LongAt(b, grids + 4 * 4096 + 4 * doorCell), 1u); // TileKind: door
     const std::size_t areas = grids + 8 * 4096;
     EXPECT_EQ(b[areas + 1], 1); // link 0-1
@@ -144,7 +144,7 @@ TEST_F(SavedGamesTest, SlotNamesComeFromTheFilesFirstBytes) {
         bool exists;
         const char* name;
     } cases[] = {
-        {0, true, "Castle"}, {1, true, "abc"},           {2, true, "ab"},
+        {0, true, "Castle"},        {1, true, "abc"},           {2, true, "ab"},
         {3, false, kEmptySlotName}, {4, false, kEmptySlotName},
     };
     for (const auto& c : cases) {
@@ -206,14 +206,14 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v) {
 
 std::vector<Damage> DamageCases() {
     std::vector<Damage> cases;
-    for (const std::size_t end : {std::size_t{0}, std::size_t{31}, std::size_t{32}, kStats,
-                                  kGrids, kGrids + 8192, kGrids + 16384, kAreas,
-                                  kAreas + 10000, kActorCount, kActors, kPlayer, kPlayer + 44,
-                                  kStatics, kDoors, kPushWall, kPushWall + 27})
+    for (const std::size_t end :
+         {std::size_t{0}, std::size_t{31}, std::size_t{32}, kStats, kGrids, kGrids + 8192,
+          kGrids + 16384, kAreas, kAreas + 10000, kActorCount, kActors, kPlayer, kPlayer + 44,
+          kStatics, kDoors, kPushWall, kPushWall + 27})
         cases.push_back({"cut", [end](std::string& b) { b.resize(end); },
-                         end < kStats              ? "too short"
+                         end < kStats    ? "too short"
                          : end >= kDoors ? "does not match the file's length"
-                                                 : "bytes, too few for a saved game of this map"});
+                                         : "bytes, too few for a saved game of this map"});
     // Every byte of each count, flipped.
     const struct {
         const char* name;
@@ -230,18 +230,17 @@ std::vector<Damage> DamageCases() {
     };
     for (const auto& c : counts)
         for (std::size_t i = 0; i < 4; ++i)
-            cases.push_back(
-                {c.name, [at = c.at + i](std::string& b) { b[at] = static_cast<char>(~b[at]); },
-                 c.message});
-    cases.push_back({"huge actor count",
-                     [](std::string& b) { Put32(b, kActorCount, 0x7FFFFFFF); },
+            cases.push_back({c.name,
+                             [at = c.at + i](std::string& b) { b[at] = static_cast<char>(~b[at]); },
+                             c.message});
+    cases.push_back({"huge actor count", [](std::string& b) { Put32(b, kActorCount, 0x7FFFFFFF); },
                      "actor count 2147483647"});
-    cases.push_back({"one actor more", [](std::string& b) { Put32(b, kActorCount, 4); },
-                     "actor count 4"});
+    cases.push_back(
+        {"one actor more", [](std::string& b) { Put32(b, kActorCount, 4); }, "actor count 4"});
     cases.push_back({"foreign map", [](std::string& b) { Put32(b, kState + 8, 1); },
                      "does not match the file's length of 56570 bytes for this map"});
-    cases.push_back({"no such map", [](std::string& b) { Put32(b, kState + 8, 2); },
-                     "map 2 is outside 0..1"});
+    cases.push_back(
+        {"no such map", [](std::string& b) { Put32(b, kState + 8, 2); }, "map 2 is outside 0..1"});
     cases.push_back({"door count", [](std::string& b) { b.erase(kDoors + 26, 26); },
                      "does not match the file's length"});
     cases.push_back({"player outside", [](std::string& b) { Put32(b, kPlayer + 20, 64); },
@@ -260,8 +259,8 @@ std::vector<Damage> DamageCases() {
                      "blocked by actor 16 of 2"});
     cases.push_back({"door cell", [](std::string& b) { Put32(b, kDoors + 26, 70); },
                      "door cell 70,10 is outside the map"});
-    cases.push_back({"tile kind", [](std::string& b) { Put32(b, kGrids + 16384, 9); },
-                     "tile kind 9"});
+    cases.push_back(
+        {"tile kind", [](std::string& b) { Put32(b, kGrids + 16384, 9); }, "tile kind 9"});
     cases.push_back({"object", [](std::string& b) { Put32(b, kStatics + 5 * 28 + 24, 7); },
                      "an object outside the map or of no definition"});
     cases.push_back({"Boolean",
@@ -272,8 +271,7 @@ std::vector<Damage> DamageCases() {
                      "area flag 1 is not a Boolean"});
     cases.push_back({"push wall", [](std::string& b) { Put32(b, kPushWall + 16, 4); },
                      "push wall direction 4"});
-    cases.push_back({"not a number",
-                     [](std::string& b) { Put32(b, kPlayer + 12, 0x7FC00000); },
+    cases.push_back({"not a number", [](std::string& b) { Put32(b, kPlayer + 12, 0x7FC00000); },
                      "player x is not a usable number"});
     return cases;
 }
@@ -335,8 +333,8 @@ TEST_F(SavedGamesTest, SaveKilledAtAnyMomentLeavesTheOldSlotOrTheNewWhole) {
         int status = 0;
         ::waitpid(child, &status, 0);
         const std::string now = SlotFile(0);
-        ASSERT_TRUE(now == first || now == second) << "run " << run << ": " << now.size()
-                                                    << " bytes";
+        ASSERT_TRUE(now == first || now == second)
+            << "run " << run << ": " << now.size() << " bytes";
         replaced += now != last;
         last = now;
     }
