@@ -12,6 +12,7 @@
 #include "tests/support/EngineHarness.h"
 #include "tools/writers/DataSetWriter.h"
 
+#include <cstdlib>
 #include <tuple>
 
 namespace velmora {
@@ -34,14 +35,15 @@ enum AddedPicture {
     AddedCount = CompassPicture + 16
 };
 
-// EGA colours in a pattern of 8 x 2 blocks, so that a picture scaled or
-// placed wrongly shows; each picture starts from its own colour.
-IndexedPicture Striped(int width, int height, int seed, int colours = 16) {
-    IndexedPicture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+// Two EGA colours in a grid (every eighth column and fourth row the second),
+// so that a picture scaled or placed wrongly shows.
+IndexedPicture Grid(int width, int height, int colour, int line) {
+    IndexedPicture picture{width, height,
+                           std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture.Pixels[static_cast<std::size_t>(y * width + x)] =
-                static_cast<std::uint8_t>((seed + x / 8 + y / 2) % colours);
+                static_cast<std::uint8_t>(x % 8 == 0 || y % 4 == 0 ? line : colour);
     return picture;
 }
 
@@ -75,20 +77,23 @@ BarsSet WriteBarsSet(const test::TempDir& dir) {
     std::vector<IndexedPicture>& pictures = set.Graphics.Pictures;
     const int sampleCount = static_cast<int>(pictures.size());
     pictures.resize(static_cast<std::size_t>(sampleCount + AddedCount));
-    const auto add = [&](int which, int width, int height) {
-        pictures[static_cast<std::size_t>(sampleCount + which)] = Striped(width, height, which);
+    const auto add = [&](int which, int width, int height, int colour, int line) {
+        pictures[static_cast<std::size_t>(sampleCount + which)] =
+            Grid(width, height, colour, line);
     };
-    // The status bar without yellow, the colour of its texts.
-    pictures[static_cast<std::size_t>(sampleCount + BarPicture)] = Striped(320, 56, 0, 8);
-    add(SidePicture, 64, 144);
-    add(FacePicture, 16, 24);
-    add(DeadFacePicture, 16, 24);
-    add(FullChargePicture, 16, 48);
-    add(NoChargePicture, 16, 48);
+    // A red status bar (no yellow: the colour of its texts; red 4 as the
+    // texts are erased in), a blue side bar, a yellow face over a red dead
+    // one, a green charge over a grey empty bar.
+    add(BarPicture, 320, 56, 4, 12);
+    add(SidePicture, 64, 144, 1, 3);
+    add(FacePicture, 16, 24, 14, 6);
+    add(DeadFacePicture, 16, 24, 4, 12);
+    add(FullChargePicture, 16, 48, 10, 2);
+    add(NoChargePicture, 16, 48, 8, 0);
     for (int n = 0; n < 3; ++n)
-        add(FirstScrollPicture + n, 96, 80);
+        add(FirstScrollPicture + n, 96, 80, 7, 8 + n);
     for (int n = 0; n < 16; ++n)
-        add(CompassPicture + n, 24, 16);
+        add(CompassPicture + n, 24, 16, 0, 1 + n % 15);
     BarsSet out;
     out.folder = dir / "game";
     std::filesystem::create_directory(out.folder);
@@ -230,18 +235,41 @@ TEST_P(CatacombSideBar, HealthAndChargeMatchTheirPicturesBesideTheView) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CatacombSideBar,
                          ::testing::Values(std::make_tuple(640, 400), std::make_tuple(1920, 1080)));
 
+// At 1280 x 800, with some items held; VELMORA_SCREENSHOTS=folder keeps the
+// pictures for a look.
 TEST(CatacombBars, TheAreaNameFollowsThePlayerCentredOverTheView) {
     test::TempDir dir;
     const BarsSet set = WriteBarsSet(dir);
-    test::EngineHarness h(set.folder, set.script);
+    test::HarnessOptions options;
+    options.width = 1280;
+    options.height = 800;
+    test::EngineHarness h(set.folder, set.script, options);
     World& world = h.World();
+    const char* keep = std::getenv("VELMORA_SCREENSHOTS");
+    const auto shoot = [&](const std::string& name) {
+        if (keep)
+            h.SavePng(std::string(keep) + "/" + name + ".png");
+    };
     h.RunPasses(2);
     EXPECT_EQ(StatusBar().ShownAreaName, "Cellar");
-    h.Press(kUp);
-    ASSERT_TRUE(h.RunUntil([&] { return world.player.camera.TileY <= 4; }, 400))
-        << "stopped at row " << world.player.camera.TileY;
-    h.Release(kUp);
+    Player& player = world.player;
+    player.Bolts = 3;
+    player.Potions = 1;
+    player.Scrolls = 0x05;
+    player.KeyCounts = {1, 0, 2, 0};
+    player.Score = 4250;
+    player.Health = 75;
+    Hooks().DrawAllStatus();
     h.RunPasses(2);
+    shoot("catacomb-cellar");
+    h.Press(kUp);
+    ASSERT_TRUE(h.RunUntil([&] { return player.camera.TileY <= 4; }, 400))
+        << "stopped at row " << player.camera.TileY;
+    h.Release(kUp);
+    player.ChargeStart = player.WeaponClock - 1500;
+    Hooks().RedrawStatusItem(StatusItem::Charge);
+    h.RunPasses(2);
+    shoot("catacomb-great-hall");
     EXPECT_EQ(StatusBar().ShownAreaName, "Great Hall");
 
     // Yellow ink (colour 14) on the bar's rows 4 on, inside the name's width
