@@ -86,8 +86,7 @@ bool Covers(const CanvasItem& top, const CanvasItem& under) {
 void CopyItem(const CanvasItem& item, const ScreenRect& barRect) {
     if (item.chunk < 0) {
         if (item.ink)
-            DrawTextInk(*item.ink, item.colour, barRect.left, barRect.top, item.x, item.y,
-                        barRect);
+            DrawTextInk(*item.ink, item.colour, barRect.left, barRect.top, item.x, item.y, barRect);
         return;
     }
     const PictureEntry* entry = Picture(item.chunk);
@@ -194,8 +193,8 @@ void DrawSidePicRows(int chunk, int x, int y, int sourceTop, int rows) {
         height = std::min(height, rows);
     }
     if (bottom > top)
-        AddTo(bar.sideCanvas, PictureItem(chunk, x, y, entry->SourceWidth, height,
-                                          {0, top, entry->Width, bottom}));
+        AddTo(bar.sideCanvas,
+              PictureItem(chunk, x, y, entry->SourceWidth, height, {0, top, entry->Width, bottom}));
     bar.status.SideRedraw = 2;
 }
 

@@ -1,11 +1,12 @@
 // The status bar of the game: score, lives, level, health and face, ammo,
 // keys and the weapon picture, each drawn into the status-bar canvas when it
 // changes; for the Catacomb games also the side bar (health and charge
-// bars), the item tiles, compass, area name and message line. The canvas is the status-bar picture with the item pictures
-// (cached and scaled as the 2D toolkit caches them) over it at their scaled
-// design positions, each position holding its latest picture; copying the
-// canvas copies the bar and its items on the device. The 3D view copies it
-// to the screen while its redraw counter is above 0: the device keeps the
+// bars) in its own canvas, the item tiles, compass, area name and message
+// line. A canvas is its bar's picture with the items (pictures cached and
+// scaled as the 2D toolkit caches them, texts as their ink) over it at their
+// scaled design positions, each position holding its latest item; copying
+// the canvas copies the bar and its items on the device. The 3D view copies
+// it to the screen while its redraw counter is above 0: the device keeps the
 // back buffer between frames and the view clears only its own viewport, so
 // two copies after a change are enough.
 #pragma once

@@ -30,7 +30,7 @@ enum AddedPicture {
     DeadFacePicture,
     FullChargePicture,
     NoChargePicture,
-    FirstScrollPicture, // three scrolls
+    FirstScrollPicture,                      // three scrolls
     CompassPicture = FirstScrollPicture + 3, // sixteen frames
     AddedCount = CompassPicture + 16
 };
@@ -78,8 +78,7 @@ BarsSet WriteBarsSet(const test::TempDir& dir) {
     const int sampleCount = static_cast<int>(pictures.size());
     pictures.resize(static_cast<std::size_t>(sampleCount + AddedCount));
     const auto add = [&](int which, int width, int height, int colour, int line) {
-        pictures[static_cast<std::size_t>(sampleCount + which)] =
-            Grid(width, height, colour, line);
+        pictures[static_cast<std::size_t>(sampleCount + which)] = Grid(width, height, colour, line);
     };
     // A red status bar (no yellow: the colour of its texts; red 4 as the
     // texts are erased in), a blue side bar, a yellow face over a red dead
@@ -111,18 +110,16 @@ BarsSet WriteBarsSet(const test::TempDir& dir) {
         return std::string("setpicture ") + name + " " + std::to_string(out.first + which) + "\r\n";
     };
     out.script = dir / "bars.zpk";
-    test::WriteFile(out.script,
-                    "gameinfo\r\nnointermission\r\ngametype gt_catacomb3d\r\n" +
-                        role("pt_statusbar", BarPicture) + role("pt_sidebar", SidePicture) +
-                        role("pt_egaface", FacePicture) + role("pt_egadeadface", DeadFacePicture) +
-                        role("pt_fullcharge", FullChargePicture) +
-                        role("pt_nocharge", NoChargePicture) +
-                        role("pt_firstscroll", FirstScrollPicture) +
-                        role("pt_compass", CompassPicture) + "setpicture pt_tile8 " +
-                        std::to_string(tiles) + "\r\nend\r\n" +
-                        "episode 0 \"Episode One\"\r\nnummaps 2\r\nmapareanames 1 " +
-                        std::to_string(tiles + 3) + "\r\nend\r\n" +
-                        "walls\r\naddwall 1 7 7\r\nend\r\n");
+    test::WriteFile(
+        out.script,
+        "gameinfo\r\nnointermission\r\ngametype gt_catacomb3d\r\n" +
+            role("pt_statusbar", BarPicture) + role("pt_sidebar", SidePicture) +
+            role("pt_egaface", FacePicture) + role("pt_egadeadface", DeadFacePicture) +
+            role("pt_fullcharge", FullChargePicture) + role("pt_nocharge", NoChargePicture) +
+            role("pt_firstscroll", FirstScrollPicture) + role("pt_compass", CompassPicture) +
+            "setpicture pt_tile8 " + std::to_string(tiles) + "\r\nend\r\n" +
+            "episode 0 \"Episode One\"\r\nnummaps 2\r\nmapareanames 1 " +
+            std::to_string(tiles + 3) + "\r\nend\r\n" + "walls\r\naddwall 1 7 7\r\nend\r\n");
     return out;
 }
 
@@ -132,8 +129,7 @@ BarsSet WriteBarsSet(const test::TempDir& dir) {
 class ExpectedCanvas {
   public:
     ExpectedCanvas(int width, int height)
-        : width_(width), height_(height),
-          pixels_(static_cast<std::size_t>(width) * height) {}
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
     void Paste(int chunk, int x, int y, int sourceTop = 0, int rows = -1) {
         IndexedImage image;
         ASSERT_TRUE(ScreenSource()->LoadPicture(chunk, image)) << chunk;
@@ -164,8 +160,8 @@ class ExpectedCanvas {
                 const std::uint32_t want =
                     PaletteColour(pixels_[static_cast<std::size_t>(y) * width_ + x]);
                 if (shown != want) {
-                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << shown
-                                  << " not " << want;
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << shown << " not "
+                                  << want;
                     ++wrong;
                 }
             }

@@ -13,17 +13,17 @@ using test::FixtureSource;
 
 // Fixture chunks; a picture of one palette index tells where it landed, and
 // the bars' pictures that grow by rows have one index per row.
-constexpr int Bar = 40;         // 320 x 80 of index 50
-constexpr int Side = 41;        // 64 x 120 of index 51
-constexpr int FullCharge = 42;  // 16 x 40, row r index 150 + r
-constexpr int NoCharge = 43;    // 16 x 40 of index 53
-constexpr int Face = 44;        // 16 x 20, row r index 190 + r
-constexpr int DeadFace = 45;    // 16 x 20 of index 54
-constexpr int Compass = 46;     // 46..61: 24 x 8 of index 210 + frame
-constexpr int GemBack = 62;     // 40 x 10 of index 55
-constexpr int FirstGem = 63;    // 63..67: 8 x 8 of index 226 + n
-constexpr int ScrollTop = 68;   // 80 x 10 of index 56
-constexpr int FirstScroll = 69; // 69..76: 80 x 60 of index 240 + n
+constexpr int Bar = 40;          // 320 x 80 of index 50
+constexpr int Side = 41;         // 64 x 120 of index 51
+constexpr int FullCharge = 42;   // 16 x 40, row r index 150 + r
+constexpr int NoCharge = 43;     // 16 x 40 of index 53
+constexpr int Face = 44;         // 16 x 20, row r index 190 + r
+constexpr int DeadFace = 45;     // 16 x 20 of index 54
+constexpr int Compass = 46;      // 46..61: 24 x 8 of index 210 + frame
+constexpr int GemBack = 62;      // 40 x 10 of index 55
+constexpr int FirstGem = 63;     // 63..67: 8 x 8 of index 226 + n
+constexpr int ScrollTop = 68;    // 80 x 10 of index 56
+constexpr int FirstScroll = 69;  // 69..76: 80 x 60 of index 240 + n
 constexpr int ScrollBottom = 77; // 80 x 10 of index 57
 
 IndexedImage Filled(int width, int height, int index) {
@@ -132,9 +132,7 @@ class SideBarTest : public test::ScreenTestBase {
         const int index = ShownIndex(Bar, x + 4, y + 4, 50, 134);
         return index == 50 ? -1 : index - 100;
     }
-    void SetCell(int value) {
-        world_.map.SetPlaneValue(0, world_.map.Cell(1, 2), value);
-    }
+    void SetCell(int value) { world_.map.SetPlaneValue(0, world_.map.Cell(1, 2), value); }
 
     GameDefinition game_;
     World world_;
@@ -147,10 +145,8 @@ TEST_F(SideBarTest, TileNumbersEndAtXWithBlanksUpToTheirWidth) {
         std::vector<int> tiles; // left to right, the last one ending at x 120
     };
     const Case cases[] = {
-        {7, 3, {9, 9, 32}},
-        {1234, 2, {28, 29}},   // the rightmost digits
-        {0, 2, {9, 25}},
-        {305, -1, {28, 25, 30}}, // every digit, no blanks
+        {7, 3, {9, 9, 32}}, {1234, 2, {28, 29}},     // the rightmost digits
+        {0, 2, {9, 25}},    {305, -1, {28, 25, 30}}, // every digit, no blanks
         {-4, 2, {9, 25}},
     };
     for (const Case& c : cases) {
@@ -185,16 +181,16 @@ TEST_F(SideBarTest, TrilogyItemsCountsAndPicturesInTheirPlaces) {
         int index; // 100 + tile for tiles
     };
     const Case cases[] = {
-        {160, 30, 109}, {168, 30, 126},                  // key kind 0: 1
-        {184, 30, 109}, {192, 30, 125},                  // kind 2: 0
-        {160, 57, 126}, {168, 57, 127},                  // kind 3: 12
-        {184, 57, 109}, {192, 57, 127},                  // kind 1: 2
-        {136, 18, 109}, {144, 18, 128},                  // bolts 3
-        {136, 36, 126}, {144, 36, 125},                  // nukes 10
-        {136, 54, 109}, {144, 54, 125},                  // potions 0
-        {208, 31, 117}, {216, 31, 50},  {216, 39, 122},  // scrolls 0 and 5 only
-        {248, 51, 55},  {256, 53, 55},  {264, 53, 227},  {288, 53, 230}, // gems 1 and 4
-        {72, 57, 109},  {80, 57, 130},  {88, 57, 132},   // health 57
+        {160, 30, 109}, {168, 30, 126},                                 // key kind 0: 1
+        {184, 30, 109}, {192, 30, 125},                                 // kind 2: 0
+        {160, 57, 126}, {168, 57, 127},                                 // kind 3: 12
+        {184, 57, 109}, {192, 57, 127},                                 // kind 1: 2
+        {136, 18, 109}, {144, 18, 128},                                 // bolts 3
+        {136, 36, 126}, {144, 36, 125},                                 // nukes 10
+        {136, 54, 109}, {144, 54, 125},                                 // potions 0
+        {208, 31, 117}, {216, 31, 50},  {216, 39, 122},                 // scrolls 0 and 5 only
+        {248, 51, 55},  {256, 53, 55},  {264, 53, 227}, {288, 53, 230}, // gems 1 and 4
+        {72, 57, 109},  {80, 57, 130},  {88, 57, 132},                  // health 57
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shown(Bar, c.x + 4, c.y + 4), PaletteColour(c.index)) << c.x << "," << c.y;
@@ -218,7 +214,7 @@ TEST_F(SideBarTest, Catacomb3DScoreTilesAndLevelText) {
     // bar's colour 4 before the new one.
     struct Case {
         int map;
-        int inkUntil;   // design x the new text inks up to (exclusive)
+        int inkUntil;    // design x the new text inks up to (exclusive)
         int erasedUntil; // and the old one up to, now colour 4
     };
     const Case cases[] = {{0, 9, 9}, {21, 25, 25}, {10, 13, 25}};
@@ -242,8 +238,8 @@ TEST_F(SideBarTest, HealthBarShowsTheFaceAsTallAsTheHealth) {
         int health;
         int faceRows; // RoundEven(20 * health / 100)
     };
-    for (const Case c : {Case{100, 20}, Case{50, 10}, Case{3, 1}, Case{2, 0}, Case{0, 0},
-                         Case{-10, 0}}) {
+    for (const Case c :
+         {Case{100, 20}, Case{50, 10}, Case{3, 1}, Case{2, 0}, Case{0, 0}, Case{-10, 0}}) {
         world_.player.Health = c.health;
         DrawHealth();
         for (int row = 0; row < 20; ++row)
@@ -321,9 +317,9 @@ TEST_F(SideBarTest, CompassFollowsTheAngle) {
     // Catacomb 3-D: frame = ((461 - angle) mod 360) * 16 / 360, at the
     // bar's right edge; the trilogy: one picture at (248, 11).
     const Case cases[] = {
-        {gt_catacomb3d, 90, 296, 0, 0},       {gt_catacomb3d, 0, 296, 0, 4},
-        {gt_catacomb3d, 180, 296, 0, 12},     {gt_catacomb3d, 101, 296, 0, 0},
-        {gt_catacomb3d, 102, 296, 0, 15},     {gt_catacombtrilogy, 200, 248, 11, 0},
+        {gt_catacomb3d, 90, 296, 0, 0},   {gt_catacomb3d, 0, 296, 0, 4},
+        {gt_catacomb3d, 180, 296, 0, 12}, {gt_catacomb3d, 101, 296, 0, 0},
+        {gt_catacomb3d, 102, 296, 0, 15}, {gt_catacombtrilogy, 200, 248, 11, 0},
     };
     for (const Case& c : cases) {
         game_.GameType = c.type;
@@ -437,8 +433,8 @@ TEST_F(SideBarTest, ScrollFillsTheScreenCentredOnTheView) {
         int y;
         int index; // -1 black
     };
-    const Case cases[] = {{88, 0, 240 + 2}, {167, 59, 240 + 2}, {87, 30, -1}, {168, 30, -1},
-                          {100, 60, -1}};
+    const Case cases[] = {
+        {88, 0, 240 + 2}, {167, 59, 240 + 2}, {87, 30, -1}, {168, 30, -1}, {100, 60, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(At(ScaleX(c.x), ScaleY(c.y)), c.index < 0 ? 0u : PaletteColour(c.index))
             << c.x << "," << c.y;
