@@ -180,6 +180,11 @@ void DrawStatusString(const std::string& text, int colour, int x, int y, int cen
 void DrawSidePicRows(int chunk, int x, int y, int sourceTop, int rows) {
     if (chunk < 0 || SidePicture() == nullptr)
         return;
+    // The side bar itself is the canvas.
+    if (chunk == Roles().sideBarChunk) {
+        bar.status.SideRedraw = 2;
+        return;
+    }
     CachePicture(chunk, false);
     const PictureEntry* entry = Picture(chunk);
     if (entry == nullptr)
