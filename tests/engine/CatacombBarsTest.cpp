@@ -339,6 +339,16 @@ TEST(CatacombBars, NumberKeysReadTheScrollsThePlayerHas) {
     EXPECT_EQ(at(ScaleX(79), ScaleY(40)), 0u);
     EXPECT_EQ(at(ScaleX(176), ScaleY(40)), 0u);
     EXPECT_EQ(at(ScreenWidth() - 1, ScreenHeight() - 1), 0u);
+
+    // A scroll picked up is shown at once, and its key reads it from then on.
+    GiveScroll(h.World(), 0);
+    EXPECT_EQ(shown, (std::vector<int>{2, 0}));
+    h.Press(2);
+    h.RunPasses(1);
+    h.Release(2);
+    h.Release(37);
+    h.RunPasses(1);
+    EXPECT_EQ(shown, (std::vector<int>{2, 0, 0}));
 }
 
 } // namespace
