@@ -455,6 +455,9 @@ void RunMenusAndGames() {
         SetInGame(true);
         StartGame();
         Call(w.hooks.StopAllSounds);
+        // A played file's run ends with its game, as it always has.
+        if (w.options.scriptedInput && !InGame())
+            break;
     }
     CloseGame();
 }

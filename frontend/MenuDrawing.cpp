@@ -34,6 +34,7 @@ struct MenuState {
     bool quitting = false;
     bool minimised = false;
     int titleIndex = 0;
+    MenuView shown;
 };
 
 MenuState& State() {
@@ -47,6 +48,18 @@ const GameDefinition& Game() {
 }
 
 int FontHeight() { return CurrentFont().height; }
+
+// The screens measure lines broken by "\r\n"; the menus' texts break them
+// with "\n", which the drawing turns into that pair.
+std::string Measured(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 bool InGameNow() { return State().host.inGame && State().host.inGame(); }
 
@@ -115,8 +128,8 @@ void DrawItem(const Menu& menu, int index) {
 
 // The confirmation box and where its cursor goes.
 void DrawConfirmBoxAt(const std::string& text, int& cursorX, int& cursorY) {
-    const int t = TextWidth(text);
-    const int h = TextHeight(text);
+    const int t = MenuTextWidth(text);
+    const int h = MenuTextHeight(text);
     const int x = (310 - t) / 2;
     const int y = (200 - h) / 2;
     DrawBar(x - 5, y - 5, t + 20, h + 10, MenuColour(ct_enabled), MenuColour(ct_selected));
@@ -124,7 +137,7 @@ void DrawConfirmBoxAt(const std::string& text, int& cursorX, int& cursorY) {
     // After the last line.
     const std::size_t lastBreak = text.rfind('\n');
     const std::string last = lastBreak == std::string::npos ? text : text.substr(lastBreak + 1);
-    cursorX = x + TextWidth(last);
+    cursorX = x + MenuTextWidth(last);
     cursorY = y + h - FontHeight();
 }
 
@@ -136,6 +149,17 @@ bool Quit() {
 }
 
 } // namespace
+
+MenuView ShownMenuView() { return State().shown; }
+
+ShownMenuScope::ShownMenuScope(MenuScreen screen, int menu) : before_(State().shown) {
+    State().shown = {screen, menu};
+}
+
+ShownMenuScope::~ShownMenuScope() { State().shown = before_; }
+
+int MenuTextWidth(const std::string& text) { return TextWidth(Measured(text)); }
+int MenuTextHeight(const std::string& text) { return TextHeight(Measured(text)); }
 
 int TitleIndex() { return State().titleIndex; }
 void SetTitleIndex(int index) { State().titleIndex = index; }
@@ -176,7 +200,7 @@ void LayoutMenu(int m, int w) {
     Menu& menu = MenuAt(m);
     if (w <= 0)
         for (const MenuItem& item : menu.Items)
-            w = std::max(w, TextWidth(item.Text));
+            w = std::max(w, MenuTextWidth(item.Text));
     menu.BoxX = (300 - w) / 2;
     menu.BoxY = (190 - FontHeight() * static_cast<int>(menu.Items.size())) / 2;
     menu.ItemsX = menu.BoxX + 10;
@@ -185,7 +209,7 @@ void LayoutMenu(int m, int w) {
 
 void LayoutValueColumn(int m, const std::string& sample, int align) {
     Menu& menu = MenuAt(m);
-    int v = TextWidth(sample);
+    int v = MenuTextWidth(sample);
     if (align >= 0) {
         if (align > 0)
             v = (v + align - 1) / align * align;
@@ -209,7 +233,7 @@ void DrawMenu(int m) {
     DrawBar(menu.BoxX, menu.BoxY, (160 - menu.BoxX) * 2, (100 - menu.BoxY) * 2,
             MenuColour(ct_background), MenuColour(ct_border));
     if (!menu.Title.empty()) {
-        const int t = TextWidth(menu.Title);
+        const int t = MenuTextWidth(menu.Title);
         const int h = FontHeight();
         const int x = (310 - t) / 2;
         const int y = menu.BoxY - h / 2 - 6;
@@ -269,6 +293,7 @@ int MenuLoop(int m) {
         return MenuCancelled;
     if (!menu.Items[static_cast<std::size_t>(menu.Selected)].Enabled)
         menu.Selected = NextEnabledItem(menu, menu.Selected, 1);
+    const ShownMenuScope shown(MenuScreen::Menu, m);
     while (!Quit()) {
         DrawMenu(m);
         if (!ReadMenuInput())
@@ -351,6 +376,7 @@ bool Confirm(const std::string& text) {
     const std::unique_ptr<ImageSurface> saved = SaveScreen();
     Clock& clock = *Services().clock;
     const std::int32_t start = clock.TickCount();
+    const ShownMenuScope shown(MenuScreen::Confirm);
     while (!Quit()) {
         RestoreScreen(saved);
         if (((clock.TickCount() - start) / kBlinkMs) % 2 == 0)

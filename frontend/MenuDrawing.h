@@ -69,6 +69,28 @@ struct MenuHost {
 void SetMenuHost(const MenuHost& host);
 const MenuHost& Host();
 
+// What the menus show while they wait for input (the title, a menu by
+// number, a yes/no box, a key capture prompt), for whoever steers them from
+// outside (tests, scripted input).
+enum class MenuScreen { None, Title, Menu, Confirm, Capture };
+struct MenuView {
+    MenuScreen screen = MenuScreen::None;
+    int menu = -1;
+    bool operator==(const MenuView&) const = default;
+};
+MenuView ShownMenuView();
+// Shows a view for its lifetime, then the one before it again.
+class ShownMenuScope {
+public:
+    explicit ShownMenuScope(MenuScreen screen, int menu = -1);
+    ~ShownMenuScope();
+    ShownMenuScope(const ShownMenuScope&) = delete;
+    ShownMenuScope& operator=(const ShownMenuScope&) = delete;
+
+private:
+    MenuView before_;
+};
+
 // True once the program is asked to end while a menu runs.
 bool MenuQuitting();
 
@@ -81,6 +103,10 @@ void DrawTitleScreen(int index);
 // The menus' palette colour of a colour role, and a sound role played.
 int MenuColour(int role);
 void PlayMenuSound(int role);
+
+// The size of a text whose lines break at "\n", in the current font.
+int MenuTextWidth(const std::string& text);
+int MenuTextHeight(const std::string& text);
 
 void LayoutMenu(int m, int w);
 void LayoutValueColumn(int m, const std::string& sample, int align);

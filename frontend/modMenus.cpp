@@ -339,6 +339,7 @@ void TitleLoop() {
     PlayMusicRole(mt_title);
     SetTitleIndex(0);
     Clock& clock = *Services().clock;
+    const ShownMenuScope shown(MenuScreen::Title);
     while (!MenuQuitting()) {
         const int index = TitleIndex();
         DrawTitleScreen(index);
@@ -349,9 +350,9 @@ void TitleLoop() {
         }
         VL_FadeInDefault();
         ShowScreen();
-        const std::int32_t shown = clock.TickCount();
+        const std::int32_t entryStart = clock.TickCount();
         bool pressed = false;
-        while (!MenuQuitting() && clock.TickCount() - shown < kTitleEntryMs) {
+        while (!MenuQuitting() && clock.TickCount() - entryStart < kTitleEntryMs) {
             ShowScreen();
             if (ReadMenuInput() && KeyOrButtonPressed()) {
                 pressed = true;
@@ -483,8 +484,8 @@ void ControlMenu() {
 
 void CaptureBinding(int action, bool mouse) {
     const std::string prompt = mouse ? "Press a button: " : "Press a key: ";
-    const int a = TextWidth("???");
-    const int b = TextWidth(prompt);
+    const int a = MenuTextWidth("???");
+    const int b = MenuTextWidth(prompt);
     const int h = CurrentFont().height;
     const int x = (300 - b - a) / 2;
     const int y = (200 - (h + 10)) / 2;
@@ -497,6 +498,7 @@ void CaptureBinding(int action, bool mouse) {
     bool visible = true;
     // The key that chose the item is still down: only a new press counts.
     ClearKeys();
+    const ShownMenuScope shown(MenuScreen::Capture);
     while (!MenuQuitting()) {
         if (clock.TickCount() - toggled >= kCaptureBlinkMs) {
             toggled = clock.TickCount();

@@ -1,0 +1,284 @@
+// The menus on the shareware set, steered as a player would: each key is
+// tapped when the screen it is meant for waits for input.
+#include "app/frmGame.h"
+#include "core/FrameClock.h"
+#include "core/clsINI.h"
+#include "frontend/modMenus.h"
+#include "platform/modKeyBoard.h"
+#include "render/modScreen.h"
+#include "tests/support/EngineHarness.h"
+#include "world/modPlayer.h"
+
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr int kEsc = 1;
+constexpr int kBackspace = 14;
+constexpr int kW = 17;
+constexpr int kE = 18;
+constexpr int kY = 21;
+constexpr int kQ = 16;
+constexpr int kReturn = 28;
+constexpr int kC = 46;
+constexpr int kN = 49;
+constexpr int kF7 = 65;
+constexpr int kUp = 200;
+constexpr int kDown = 208;
+
+const MenuView kTitle{MenuScreen::Title, -1};
+const MenuView kConfirm{MenuScreen::Confirm, -1};
+const MenuView kCapture{MenuScreen::Capture, -1};
+MenuView Shown(int menu) { return {MenuScreen::Menu, menu}; }
+
+struct Step {
+    MenuView view;
+    int key;
+};
+
+// Taps each step's key at the first poll that finds its screen waiting for
+// input (and not before a tap has been let go). A run that strays asks the
+// program to end, so that a wrong screen fails the test instead of hanging it.
+class MenuDriver {
+public:
+    MenuDriver(test::EngineHarness& h, std::vector<Step> steps)
+        : h_(h), steps_(std::move(steps)), start_(h.Polls()) {
+        Schedule();
+    }
+    bool Finished() const { return next_ == steps_.size(); }
+    std::size_t StepsDone() const { return next_; }
+
+private:
+    void Schedule() {
+        h_.AtPoll(1, [this] { Check(); });
+    }
+    void Check() {
+        if (h_.Polls() - start_ > kPatience) {
+            h_.RequestClose();
+            return;
+        }
+        if (!Finished() && h_.Polls() - lastTap_ >= 3 && ShownMenuView() == steps_[next_].view) {
+            h_.Tap(steps_[next_].key);
+            lastTap_ = h_.Polls();
+            ++next_;
+        }
+        Schedule();
+    }
+    static constexpr int kPatience = 3000;
+    test::EngineHarness& h_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int start_ = 0;
+    int lastTap_ = -100;
+};
+
+class ShareWareMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = test::GameDataFolder("wolf3d-shareware-1.4");
+        script_ = test::ScriptPath("WL1.zpk");
+        if (folder_.empty() || script_.empty())
+            GTEST_SKIP() << "shareware data or WL1.zpk not found";
+    }
+    test::HarnessOptions NoLevel() const {
+        test::HarnessOptions options;
+        options.startLevel = false;
+        return options;
+    }
+    std::string folder_;
+    std::string script_;
+};
+
+// The level of the game the menus chose, started as the game loop does.
+void StartChosenGame(test::EngineHarness& h) {
+    SetInGame(true);
+    FrameClockState& frame = FrameClock();
+    frame.CurrentReading = h.Clock().TickCount();
+    frame.PreviousReading = frame.CurrentReading - 1;
+    frame.FrameTics = 0;
+    NewGame(GameWorld());
+    VL_FadeOutBlack();
+    StartLevel();
+    BeginPlayLoop();
+}
+
+TEST_F(ShareWareMenus, FromTheTitleTheMenusStartTheChosenEpisodeAndDifficulty) {
+    struct Case {
+        const char* what;
+        bool twoEpisodes;
+        std::vector<Step> steps;
+        int episode;
+        int difficulty;
+    };
+    const MenuView main = Shown(mnMain);
+    const MenuView episode = Shown(mnEpisode);
+    const MenuView difficulty = Shown(mnDifficulty);
+    const Case cases[] = {
+        {"one episode goes straight to the difficulty", false,
+         {{kTitle, kReturn}, {main, kReturn}, {difficulty, kDown}, {difficulty, kReturn}}, 0, 1},
+        {"the second episode, past the name's line", true,
+         {{kTitle, kReturn}, {main, kReturn}, {episode, kDown}, {episode, kReturn},
+          {difficulty, kUp}, {difficulty, kReturn}},
+         1, 3},
+        {"Esc in the difficulty menu goes back to the episodes", true,
+         {{kTitle, kReturn}, {main, kReturn}, {episode, kReturn}, {difficulty, kEsc},
+          {episode, kDown}, {episode, kReturn}, {difficulty, kReturn}},
+         1, 0},
+        {"with one episode Esc goes back to the main menu", false,
+         {{kTitle, kReturn}, {main, kReturn}, {difficulty, kEsc}, {main, kReturn},
+          {difficulty, kDown}, {difficulty, kDown}, {difficulty, kReturn}},
+         0, 2},
+    };
+    for (const Case& c : cases) {
+        test::EngineHarness h(folder_, script_, NoLevel());
+        if (c.twoEpisodes) {
+            EpisodeDef second = CurrentGame().Episodes[0];
+            second.Name = "A Second Episode";
+            CurrentGame().Episodes.push_back(second);
+        }
+        const MenuDriver driver(h, c.steps);
+        EXPECT_TRUE(Hooks().RunMenus()) << c.what;
+        EXPECT_TRUE(driver.Finished()) << c.what << ": " << driver.StepsDone() << " steps";
+        EXPECT_EQ(h.World().player.CurrentEpisode, c.episode) << c.what;
+        EXPECT_EQ(h.World().player.Difficulty, c.difficulty) << c.what;
+        EXPECT_FALSE(h.World().loadedGame) << c.what;
+    }
+}
+
+TEST_F(ShareWareMenus, TheCursorSkipsDisabledItemsAndLettersJump) {
+    struct Case {
+        bool inGame;
+        std::vector<int> keys;
+        int chosen;
+    };
+    const Case cases[] = {
+        // Save Game is disabled without a game: four steps down reach View Scores.
+        {false, {kDown, kDown, kDown, kDown, kReturn}, miViewScores},
+        {true, {kDown, kDown, kDown, kDown, kReturn}, miSaveGame},
+        // Up from the first item wraps to the last.
+        {false, {kUp, kReturn}, miQuit},
+        // Q jumps to Quit and, pressed again, stays there.
+        {false, {kQ, kQ, kReturn}, miQuit},
+        // End Game is disabled without a game: E leaves the cursor.
+        {false, {kE, kReturn}, miNewGame},
+        {true, {kE, kReturn}, miEndGame},
+    };
+    for (const Case& c : cases) {
+        test::EngineHarness h(folder_, script_, NoLevel());
+        SetInGame(c.inGame);
+        SetFont(CurrentGame().FontRoles[ft_menu]);
+        BuildMenus();
+        std::vector<Step> steps;
+        for (const int key : c.keys)
+            steps.push_back({Shown(mnMain), key});
+        const MenuDriver driver(h, steps);
+        EXPECT_EQ(MenuLoop(mnMain), c.chosen) << c.inGame << " " << c.keys.front();
+        EXPECT_TRUE(driver.Finished());
+    }
+}
+
+TEST_F(ShareWareMenus, BackspaceClearsAKeyBinding) {
+    test::EngineHarness h(folder_, script_, NoLevel());
+    SetFont(CurrentGame().FontRoles[ft_menu]);
+    BuildMenus();
+    ASSERT_NE(Input().KeyBindings[actForward], 0);
+    const MenuDriver driver(
+        h, {{Shown(mnKeyboard), kBackspace}, {Shown(mnKeyboard), kEsc}});
+    EXPECT_EQ(MenuLoop(mnKeyboard), MenuCancelled);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(Input().KeyBindings[actForward], 0);
+    EXPECT_NE(Input().KeyBindings[actBackward], 0);
+}
+
+TEST_F(ShareWareMenus, AReboundKeyWorksInPlayAndIsSavedToTheSettings) {
+    test::EngineHarness h(folder_, script_, NoLevel());
+    const MenuView main = Shown(mnMain);
+    const MenuView control = Shown(mnControl);
+    const MenuView keyboard = Shown(mnKeyboard);
+    // Control (by its letter), Keyboard, Forward := W; back out; N for New Game.
+    const MenuDriver driver(h, {{kTitle, kReturn},
+                                {main, kC},
+                                {main, kReturn},
+                                {control, kReturn},
+                                {keyboard, kReturn},
+                                {kCapture, kW},
+                                {keyboard, kEsc},
+                                {control, kEsc},
+                                {main, kN},
+                                {main, kReturn},
+                                {Shown(mnDifficulty), kReturn}});
+    ASSERT_TRUE(Hooks().RunMenus());
+    ASSERT_TRUE(driver.Finished()) << driver.StepsDone() << " steps";
+    EXPECT_EQ(Input().KeyBindings[actForward], kW);
+
+    StartChosenGame(h);
+    h.RunPasses(2);
+    const Camera start = h.World().player.camera;
+    auto moved = [&] {
+        const Camera& now = h.World().player.camera;
+        return std::hypot(now.PosX - start.PosX, now.PosY - start.PosY);
+    };
+    h.Press(kUp); // no longer Forward
+    h.RunPasses(30);
+    h.Release(kUp);
+    h.RunPasses(2);
+    EXPECT_LT(moved(), 0.01);
+    h.Press(kW);
+    h.RunPasses(30);
+    h.Release(kW);
+    EXPECT_GT(moved(), 1.0);
+
+    EndPlayLoop();
+    CloseGame();
+    clsINI ini;
+    ini.LoadINI(h.ProgramFolder() + "/Velmora.ini");
+    EXPECT_EQ(ini.ReadString("Keys", "Forward"), KeyName(kW));
+}
+
+TEST_F(ShareWareMenus, F7AnsweredYesEndsTheGameThroughTheDeathSequence) {
+    struct Case {
+        int answer;
+        int playState;
+    };
+    for (const Case c : {Case{kY, kDied}, Case{kN, kPlaying}, Case{kEsc, kPlaying}}) {
+        test::EngineHarness h(folder_, script_);
+        h.RunPasses(1);
+        const int lives = h.World().player.Lives;
+        const MenuDriver driver(h, {{kConfirm, c.answer}});
+        h.Tap(kF7);
+        h.RunPasses(1);
+        EXPECT_TRUE(driver.Finished()) << c.answer;
+        EXPECT_EQ(h.World().playState, c.playState) << c.answer;
+        if (c.playState != kDied) {
+            EXPECT_EQ(h.World().player.Lives, lives);
+            continue;
+        }
+        EXPECT_EQ(h.World().player.Lives, 0);
+        // The death sequence ends the game: no restart of the level.
+        bool restart = true;
+        EXPECT_FALSE(AfterPlayLoop(restart));
+        EXPECT_FALSE(restart);
+        EXPECT_FALSE(InGame());
+        EXPECT_LT(h.World().player.Lives, 0);
+    }
+}
+
+TEST_F(ShareWareMenus, TheMenuReadsNoInputWhileTheWindowIsInTheBackground) {
+    test::EngineHarness h(folder_, script_, NoLevel());
+    SetFont(CurrentGame().FontRoles[ft_menu]);
+    BuildMenus();
+    bool stillShown = false;
+    h.AtPoll(2, [&] { h.LoseFocus(); });
+    h.AtPoll(5, [&] { h.Tap(kReturn); });
+    h.AtPoll(40, [&] { stillShown = ShownMenuView() == Shown(mnMain); });
+    h.AtPoll(41, [&] { h.GainFocus(); });
+    h.AtPoll(400, [&] { h.RequestClose(); }); // in case the Return is never read
+    EXPECT_EQ(MenuLoop(mnMain), miNewGame);
+    EXPECT_TRUE(stillShown);
+    EXPECT_GT(h.Polls(), 41);
+}
+
+} // namespace
+} // namespace velmora
