@@ -1,6 +1,7 @@
 // The menus on the shareware set, steered as a player would: each key is
 // tapped when the screen it is meant for waits for input.
 #include "app/frmGame.h"
+#include "audio/modMusic.h"
 #include "core/FrameClock.h"
 #include "core/clsINI.h"
 #include "frontend/modMenus.h"
@@ -144,6 +145,55 @@ TEST_F(ShareWareMenus, FromTheTitleTheMenusStartTheChosenEpisodeAndDifficulty) {
         EXPECT_EQ(h.World().player.CurrentEpisode, c.episode) << c.what;
         EXPECT_EQ(h.World().player.Difficulty, c.difficulty) << c.what;
         EXPECT_FALSE(h.World().loadedGame) << c.what;
+    }
+}
+
+TEST_F(ShareWareMenus, QuitBackToGameAndTheSongs) {
+    struct Case {
+        const char* what;
+        bool inGame;
+        std::vector<Step> steps;
+        bool play;
+    };
+    const MenuView main = Shown(mnMain);
+    const Case cases[] = {
+        {"Esc asks a quit message; Y quits", false,
+         {{kTitle, kReturn}, {main, kEsc}, {kConfirm, kY}}, false},
+        {"Quit answered N stays; Esc then Y quits", false,
+         {{kTitle, kReturn}, {main, kQ}, {main, kReturn}, {kConfirm, kN}, {main, kEsc},
+          {kConfirm, kY}},
+         false},
+        // In a game there is no title, and the ninth item goes back to it.
+        {"Back to Game", true, {{main, kUp}, {main, kUp}, {main, kReturn}}, true},
+    };
+    for (const Case& c : cases) {
+        test::EngineHarness h(folder_, script_, NoLevel());
+        SetInGame(c.inGame);
+        std::vector<int> titleSongs;
+        std::vector<int> menuSongs;
+        // Which song plays while each screen waits, sampled at every poll.
+        std::function<void()> sample = [&] {
+            if (ShownMenuView() == kTitle)
+                titleSongs.push_back(CurrentSong());
+            if (ShownMenuView() == main)
+                menuSongs.push_back(CurrentSong());
+            h.AtPoll(1, sample);
+        };
+        h.AtPoll(1, sample);
+        const MenuDriver driver(h, c.steps);
+        EXPECT_EQ(Hooks().RunMenus(), c.play) << c.what;
+        EXPECT_TRUE(driver.Finished()) << c.what << ": " << driver.StepsDone() << " steps";
+        EXPECT_EQ(InGame(), c.play) << c.what;
+        EXPECT_EQ(h.World().loadedGame, c.play) << c.what; // the game goes on
+        EXPECT_EQ(titleSongs.empty(), c.inGame) << c.what;
+        for (const int song : titleSongs)
+            EXPECT_EQ(song, CurrentGame().MusicRoles[mt_title]) << c.what;
+        ASSERT_FALSE(menuSongs.empty()) << c.what;
+        for (const int song : menuSongs)
+            EXPECT_EQ(song, CurrentGame().MusicRoles[mt_menu]) << c.what;
+        if (c.inGame) {
+            EXPECT_EQ(MenuAt(mnMain).Items[MenuAt(mnMain).Selected].Text, "Back to Game");
+        }
     }
 }
 
