@@ -44,6 +44,7 @@ void InstallFrontend() {
     host.inGame = [] { return InGame(); };
     host.setInGame = [](bool inGame) { SetInGame(inGame); };
     SetMenuHost(host);
+    ForgetMenus();
     GameHooks& hooks = Hooks();
     hooks.RunMenus = [] { return RunMenus(); };
     hooks.HandleFunctionKeys = [] { HandleFunctionKeys(); };

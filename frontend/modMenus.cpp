@@ -303,6 +303,10 @@ SavedGameHooks& SavedGames() { return State().savedGames; }
 bool QuickSaveChosen() { return State().quickSaveChosen; }
 void SetQuickSaveChosen(bool chosen) { State().quickSaveChosen = chosen; }
 bool MenusBuilt() { return State().built; }
+void ForgetMenus() {
+    State().built = false;
+    State().quickSaveChosen = false;
+}
 
 const std::array<std::string, 9>& QuitMessages() {
     static const std::array<std::string, 9> messages = {

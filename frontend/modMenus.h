@@ -42,6 +42,8 @@ bool RunMenus();
 // Builds the nine menus with the menu font current.
 void BuildMenus();
 bool MenusBuilt();
+// A new game window: the menus are built again for its game when next used.
+void ForgetMenus();
 void TitleLoop();
 int MainMenu();
 void SoundMenu();

@@ -1,6 +1,8 @@
 // The menus on the shareware set, steered as a player would: each key is
 // tapped when the screen it is meant for waits for input.
 #include "app/frmGame.h"
+#include "app/modDataClasses.h"
+#include "platform/modDirectX.h"
 #include "audio/modMusic.h"
 #include "core/FrameClock.h"
 #include "core/clsINI.h"
@@ -25,7 +27,12 @@ constexpr int kQ = 16;
 constexpr int kReturn = 28;
 constexpr int kC = 46;
 constexpr int kN = 49;
+constexpr int kF4 = 62;
+constexpr int kF6 = 64;
 constexpr int kF7 = 65;
+constexpr int kF8 = 66;
+constexpr int kF9 = 67;
+constexpr int kF10 = 68;
 constexpr int kUp = 200;
 constexpr int kDown = 208;
 
@@ -313,6 +320,92 @@ TEST_F(ShareWareMenus, F7AnsweredYesEndsTheGameThroughTheDeathSequence) {
         EXPECT_FALSE(InGame());
         EXPECT_LT(h.World().player.Lives, 0);
     }
+}
+
+TEST_F(ShareWareMenus, FunctionKeysOpenTheirScreensAndPlayGoesOn) {
+    struct Case {
+        int key;
+        std::vector<Step> steps;
+        int playState;
+    };
+    const Case cases[] = {
+        {kEsc, {}, kAborted},
+        {kF4, {{Shown(mnSound), kReturn}, {Shown(mnSound), kEsc}}, kPlaying},
+        {kF6, {{Shown(mnControl), kEsc}}, kPlaying},
+        {kF10, {{kConfirm, kN}}, kPlaying},
+    };
+    for (const Case& c : cases) {
+        test::EngineHarness h(folder_, script_);
+        h.RunPasses(1);
+        const int soundMode = UserSoundSettings().SoundMode;
+        const MenuDriver driver(h, c.steps);
+        h.Tap(c.key);
+        h.RunPasses(1);
+        EXPECT_TRUE(driver.Finished()) << c.key;
+        EXPECT_EQ(h.World().playState, c.playState) << c.key;
+        // Return on "Sound Effects:" steps the sound mode on.
+        EXPECT_EQ(UserSoundSettings().SoundMode,
+                  c.key == kF4 ? (soundMode + 1) % 3 : soundMode) << c.key;
+        EXPECT_EQ(CurrentViewport(), ViewPort3D()) << c.key;
+    }
+}
+
+TEST_F(ShareWareMenus, QuickSaveAndQuickLoadUseTheSlotChosenInTheMenu) {
+    test::EngineHarness h(folder_, script_);
+    h.RunPasses(1);
+    std::vector<std::string> calls;
+    bool slotUsed = true;
+    SavedGameHooks& saves = SavedGames();
+    saves.LoadSaveMenu = [&](bool saving) {
+        calls.push_back(saving ? "save menu" : "load menu");
+        MenuAt(mnLoadSave).Selected = 3; // the player picks the fourth slot
+        return miFirstSlot + 3;
+    };
+    saves.SlotUsed = [&](int slot) { return slotUsed && slot == miFirstSlot + 3; };
+    saves.SlotName = [](int) { return std::string("Bunker"); };
+    saves.SaveGame = [&](int slot) {
+        calls.push_back("save " + std::to_string(slot));
+        return true;
+    };
+    saves.LoadGame = [&](int slot) {
+        calls.push_back("load " + std::to_string(slot));
+        h.World().loadedGame = true;
+        return true;
+    };
+    struct SavedHooksReset {
+        ~SavedHooksReset() { SavedGames() = {}; }
+    } reset;
+    auto press = [&](int key, std::vector<Step> steps = {}) {
+        const MenuDriver driver(h, std::move(steps));
+        h.Tap(key);
+        h.RunPasses(1);
+        EXPECT_TRUE(driver.Finished()) << key;
+        if (h.World().playState == kPlaying)
+            h.RunPasses(2); // the key goes up before the next press
+    };
+
+    press(kF8); // no slot yet: the save menu
+    EXPECT_TRUE(QuickSaveChosen());
+    const std::int32_t before = h.Clock().TickCount();
+    press(kF8); // "Saving..." for half a second, then into the slot
+    EXPECT_GE(h.Clock().TickCount() - before, 500);
+    press(kF9, {{kConfirm, kN}}); // asked by the name; no keeps playing
+    EXPECT_EQ(h.World().playState, kPlaying);
+    EXPECT_EQ(calls, (std::vector<std::string>{"save menu", "save 52"}));
+    press(kF9, {{kConfirm, kY}});
+    EXPECT_EQ(h.World().playState, kAborted);
+    EXPECT_EQ(calls.back(), "load 52");
+
+    // A chosen slot that has become empty opens the menu again.
+    h.World().loadedGame = false;
+    h.World().playState = kPlaying;
+    slotUsed = false;
+    calls.clear();
+    press(kF8);
+    EXPECT_EQ(calls, (std::vector<std::string>{"save menu"}));
+    EXPECT_TRUE(QuickSaveChosen());
+    EndGame();
+    EXPECT_FALSE(QuickSaveChosen());
 }
 
 TEST_F(ShareWareMenus, TheMenuReadsNoInputWhileTheWindowIsInTheBackground) {
