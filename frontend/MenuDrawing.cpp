@@ -350,11 +350,14 @@ int MenuLoop(int m) {
             PlayMenuSound(st_menumove2);
             continue;
         }
+        // Names compare as strings: "F1" lies between "A" and "Z" too, and
+        // then selects nothing, since no text begins with it.
         std::string name = KeyName(key);
         for (char& c : name)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
-            menu.Selected = ItemByLetter(menu, name[0]);
+        if ((name >= "0" && name <= "9") || (name >= "A" && name <= "Z")) {
+            if (name.size() == 1)
+                menu.Selected = ItemByLetter(menu, name[0]);
             PlayMenuSound(st_menumove2);
         }
     }

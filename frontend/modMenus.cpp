@@ -342,6 +342,7 @@ void TitleLoop() {
     }
     PlayMusicRole(mt_title);
     SetTitleIndex(0);
+    MarkFadedOut();
     Clock& clock = *Services().clock;
     const ShownMenuScope shown(MenuScreen::Title);
     while (!MenuQuitting()) {

@@ -175,6 +175,7 @@ void SetupViewportsFromPictures() {
 
 int MessageFillColour() { return screen.messageFillColour; }
 bool FadedOut() { return screen.fadedOut; }
+void MarkFadedOut() { screen.fadedOut = true; }
 bool FadeRunning() { return screen.fadeRunning; }
 
 void ShowScreen() {

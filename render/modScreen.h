@@ -41,6 +41,9 @@ void SetupViewportsFromPictures();
 int MessageFillColour();
 
 bool FadedOut();
+// The screen counts as faded out: nothing is presented until the next fade
+// in, which starts from black (the title sequence).
+void MarkFadedOut();
 // True while a fade's frames are being shown.
 bool FadeRunning();
 void ShowScreen();

@@ -34,6 +34,7 @@ constexpr int kF8 = 66;
 constexpr int kF9 = 67;
 constexpr int kF10 = 68;
 constexpr int kUp = 200;
+constexpr int kRight = 205;
 constexpr int kDown = 208;
 
 const MenuView kTitle{MenuScreen::Title, -1};
@@ -247,6 +248,32 @@ TEST_F(ShareWareMenus, BackspaceClearsAKeyBinding) {
     EXPECT_TRUE(driver.Finished());
     EXPECT_EQ(Input().KeyBindings[actForward], 0);
     EXPECT_NE(Input().KeyBindings[actBackward], 0);
+}
+
+TEST_F(ShareWareMenus, TheMouseMenusSliderAndSwitch) {
+    test::EngineHarness h(folder_, script_, NoLevel());
+    SetFont(CurrentGame().FontRoles[ft_menu]);
+    BuildMenus();
+    SetMouseEnabled(true);
+    SetMouseSensitivity(4);
+    const MenuView control = Shown(mnControl);
+    const MenuView mouse = Shown(mnMouse);
+    std::vector<Step> steps = {{control, kDown}, {control, kDown}, {control, kReturn},
+                               {mouse, kDown}};
+    // Seven steps right from 4 stop at 9.
+    for (int i = 0; i < 7; ++i)
+        steps.push_back({mouse, kRight});
+    // The mouse switched off disables the items after it: Down has nowhere
+    // to go, and Return switches it on again.
+    steps.insert(steps.end(), {{mouse, kUp}, {mouse, kReturn}, {mouse, kDown}, {mouse, kReturn},
+                               {mouse, kEsc}, {control, kEsc}});
+    const MenuDriver driver(h, steps);
+    ControlMenu();
+    EXPECT_TRUE(driver.Finished()) << driver.StepsDone() << " steps";
+    EXPECT_EQ(Input().MouseSensitivity, 9);
+    EXPECT_TRUE(Input().MouseEnabled);
+    for (const MenuItem& item : MenuAt(mnMouse).Items)
+        EXPECT_TRUE(item.Enabled) << item.Text;
 }
 
 TEST_F(ShareWareMenus, AReboundKeyWorksInPlayAndIsSavedToTheSettings) {
