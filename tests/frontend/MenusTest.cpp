@@ -13,6 +13,7 @@
 #include "world/modPlayer.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -50,37 +51,52 @@ struct Step {
 // Taps each step's key at the first poll that finds its screen waiting for
 // input (and not before a tap has been let go). A run that strays asks the
 // program to end, so that a wrong screen fails the test instead of hanging it.
+// The polls scheduled share the driver's state, so that they stop with it.
 class MenuDriver {
 public:
     MenuDriver(test::EngineHarness& h, std::vector<Step> steps)
-        : h_(h), steps_(std::move(steps)), start_(h.Polls()) {
-        Schedule();
+        : state_(std::make_shared<State>(h, std::move(steps))) {
+        Schedule(state_);
     }
-    bool Finished() const { return next_ == steps_.size(); }
-    std::size_t StepsDone() const { return next_; }
+    ~MenuDriver() { state_->alive = false; }
+    MenuDriver(const MenuDriver&) = delete;
+    MenuDriver& operator=(const MenuDriver&) = delete;
+    bool Finished() const { return state_->next == state_->steps.size(); }
+    std::size_t StepsDone() const { return state_->next; }
 
 private:
-    void Schedule() {
-        h_.AtPoll(1, [this] { Check(); });
+    struct State {
+        State(test::EngineHarness& harness, std::vector<Step> all)
+            : h(harness), steps(std::move(all)), start(harness.Polls()) {}
+        test::EngineHarness& h;
+        std::vector<Step> steps;
+        std::size_t next = 0;
+        int start = 0;
+        int lastTap = -100;
+        bool alive = true;
+    };
+    static constexpr int kPatience = 3000;
+
+    static void Schedule(const std::shared_ptr<State>& state) {
+        state->h.AtPoll(1, [state] { Check(state); });
     }
-    void Check() {
-        if (h_.Polls() - start_ > kPatience) {
-            h_.RequestClose();
+    static void Check(const std::shared_ptr<State>& state) {
+        State& s = *state;
+        if (!s.alive)
+            return;
+        if (s.h.Polls() - s.start > kPatience) {
+            s.h.RequestClose();
             return;
         }
-        if (!Finished() && h_.Polls() - lastTap_ >= 3 && ShownMenuView() == steps_[next_].view) {
-            h_.Tap(steps_[next_].key);
-            lastTap_ = h_.Polls();
-            ++next_;
+        if (s.next < s.steps.size() && s.h.Polls() - s.lastTap >= 3 &&
+            ShownMenuView() == s.steps[s.next].view) {
+            s.h.Tap(s.steps[s.next].key);
+            s.lastTap = s.h.Polls();
+            ++s.next;
         }
-        Schedule();
+        Schedule(state);
     }
-    static constexpr int kPatience = 3000;
-    test::EngineHarness& h_;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int start_ = 0;
-    int lastTap_ = -100;
+    std::shared_ptr<State> state_;
 };
 
 class ShareWareMenus : public ::testing::Test {
