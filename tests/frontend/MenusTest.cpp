@@ -45,8 +45,9 @@ MenuView Shown(int menu) { return {MenuScreen::Menu, menu}; }
 
 struct Step {
     MenuView view;
-    int key;
+    int key; // a scan code, or -1 - b for mouse button b
 };
+constexpr int kMiddleButton = -1 - 2;
 
 // Taps each step's key at the first poll that finds its screen waiting for
 // input (and not before a tap has been let go). A run that strays asks the
@@ -77,6 +78,16 @@ private:
     };
     static constexpr int kPatience = 3000;
 
+    // A key, or mouse button b given as -1 - b, down for one poll.
+    static void Press(test::EngineHarness& h, int key) {
+        if (key >= 0) {
+            h.Tap(key);
+            return;
+        }
+        const int button = -1 - key;
+        h.PressButton(button);
+        h.AtPoll(1, [&h, button] { h.ReleaseButton(button); });
+    }
     static void Schedule(const std::shared_ptr<State>& state) {
         state->h.AtPoll(1, [state] { Check(state); });
     }
@@ -90,7 +101,7 @@ private:
         }
         if (s.next < s.steps.size() && s.h.Polls() - s.lastTap >= 3 &&
             ShownMenuView() == s.steps[s.next].view) {
-            s.h.Tap(s.steps[s.next].key);
+            Press(s.h, s.steps[s.next].key);
             s.lastTap = s.h.Polls();
             ++s.next;
         }
@@ -290,6 +301,33 @@ TEST_F(ShareWareMenus, TheMouseMenusSliderAndSwitch) {
     EXPECT_TRUE(Input().MouseEnabled);
     for (const MenuItem& item : MenuAt(mnMouse).Items)
         EXPECT_TRUE(item.Enabled) << item.Text;
+}
+
+TEST_F(ShareWareMenus, CaptureTakesAKeyOrAMouseButtonAndEscKeepsTheBinding) {
+    test::EngineHarness h(folder_, script_, NoLevel());
+    SetFont(CurrentGame().FontRoles[ft_menu]);
+    BuildMenus();
+    SetMouseEnabled(true);
+    const int forward = Input().KeyBindings[actForward];
+    const MenuView keyboard = Shown(mnKeyboard);
+    const MenuView mouse = Shown(mnMouse);
+    {
+        const MenuDriver driver(h, {{keyboard, kReturn}, {kCapture, kEsc}});
+        EXPECT_EQ(MenuLoop(mnKeyboard), static_cast<int>(miFirstKey)); // Forward
+        CaptureBinding(actForward, false);
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(Input().KeyBindings[actForward], forward);
+    }
+    {
+        // A key is no mouse button: the capture waits on for one.
+        const MenuDriver driver(h, {{mouse, kDown}, {mouse, kDown}, {mouse, kReturn},
+                                    {kCapture, kE}, {kCapture, kMiddleButton}});
+        EXPECT_EQ(MenuLoop(mnMouse), miFirstMouseButton);
+        CaptureBinding(0, true);
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(Input().MouseBindings[0], MouseButtonCode0 + 2);
+        EXPECT_EQ(Input().KeyBindings[actForward], forward);
+    }
 }
 
 TEST_F(ShareWareMenus, AReboundKeyWorksInPlayAndIsSavedToTheSettings) {
