@@ -232,6 +232,42 @@ TEST_F(ShareWareMenus, QuitBackToGameAndTheSongs) {
     }
 }
 
+TEST_F(ShareWareMenus, TheTitleSequenceCyclesEveryFiveSecondsThroughTheHighScores) {
+    test::EngineHarness h(folder_, script_, NoLevel());
+    int scoresDrawn = 0;
+    Screens().DrawHighScores = [&] { ++scoresDrawn; };
+    struct ScreensReset {
+        ~ScreensReset() { Screens() = {}; }
+    } reset;
+    // The entry shown at each poll of the title, and when it changed.
+    std::vector<std::pair<int, std::int32_t>> entries;
+    bool tapped = false;
+    std::function<void()> sample = [&] {
+        if (ShownMenuView() == kTitle &&
+            (entries.empty() || entries.back().first != TitleIndex()))
+            entries.emplace_back(TitleIndex(), h.Clock().TickCount());
+        // Back at the title picture after the scores: a key ends the title.
+        if (entries.size() == 4 && !tapped) {
+            h.Tap(kReturn);
+            tapped = true;
+        }
+        h.AtPoll(1, sample);
+    };
+    h.AtPoll(1, sample);
+    const MenuDriver driver(h, {{Shown(mnMain), kEsc}, {kConfirm, kY}});
+    EXPECT_FALSE(Hooks().RunMenus());
+    EXPECT_TRUE(driver.Finished());
+    ASSERT_EQ(entries.size(), 4u);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].first, static_cast<int>(i % 3));
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const std::int32_t shown = entries[i].second - entries[i - 1].second;
+        EXPECT_GE(shown, 5000) << i; // five seconds, then the fades
+        EXPECT_LT(shown, 7000) << i;
+    }
+    EXPECT_EQ(scoresDrawn, 1);
+}
+
 TEST_F(ShareWareMenus, TheCursorSkipsDisabledItemsAndLettersJump) {
     struct Case {
         bool inGame;
