@@ -1,14 +1,11 @@
 // The saved games of the running game: the slots found at data load, and
-// saving and loading the game window's world.
+// the menus' load, save and quick-save hooks on the game window's world.
 #pragma once
 
 namespace velmora {
 
-// Installs the data-load step that finds the slots and what a load redraws.
+// Installs the data-load step that finds the slots, what a load redraws and
+// the menus' SavedGameHooks.
 void InstallSavedGames();
-// SaveGame / LoadGame on the game window's world; a load that worked ends
-// the play loop (the game loop goes on with the loaded level).
-bool SaveRunningGame(int slot);
-bool LoadRunningGame(int slot);
 
 } // namespace velmora
