@@ -181,5 +181,26 @@ TEST_F(SavedGamesMenuTest, QuickSaveAndQuickLoadKeepToTheSlotChosenInTheMenu) {
     EXPECT_TRUE(State() == atSave);
 }
 
+TEST_F(SavedGamesMenuTest, MainMenuLoadsAndTheGameGoesOnWithTheLoadedLevel) {
+    ASSERT_TRUE(SaveGame(GameWorld(), 0));
+    const std::string saved = State();
+    h_->Press(kUp);
+    h_->RunPasses(60);
+    h_->Release(kUp);
+    ASSERT_TRUE(State() != saved);
+    MenuDriver driver(*h_, {{Shown(mnMain), kDown},
+                            {Shown(mnMain), kDown},
+                            {Shown(mnMain), kDown},
+                            {Shown(mnMain), kReturn},
+                            {kSlots, kReturn}});
+    EXPECT_TRUE(RunMenus());
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_TRUE(GameWorld().loadedGame);
+    // The level start keeps the loaded level instead of setting it up.
+    StartLevel();
+    EXPECT_FALSE(GameWorld().loadedGame);
+    EXPECT_TRUE(State() == saved);
+}
+
 } // namespace
 } // namespace velmora
