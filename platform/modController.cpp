@@ -297,6 +297,9 @@ void TakeControllerTaps(std::vector<int>& codes) {
 bool AttachVirtualController() {
     if (!ctl.started || ctl.virtualIndex >= 0)
         return false;
+    // The program drives it, not a hand at the window: its events count
+    // even when the (hidden) window has no focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
                                                 SDL_CONTROLLER_AXIS_MAX, FirstAxisInput, 0);
     if (index < 0)
@@ -328,6 +331,7 @@ bool AttachVirtualController() {
 void DetachVirtualController() {
     if (ctl.virtualIndex < 0)
         return;
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     const SDL_JoystickID id = SDL_JoystickInstanceID(ctl.virtualJoystick.get());
     ctl.open.erase(std::remove_if(ctl.open.begin(), ctl.open.end(),
                                   [id](const auto& c) {
