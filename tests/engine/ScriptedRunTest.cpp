@@ -279,6 +279,27 @@ TEST_F(ScriptedRunTest, AFocusLossInAFilePausesAndThePausedFramesAreNotPlayed) {
     EXPECT_EQ(stopped["passes"], 36 + 1);
 }
 
+// Nothing in a file can answer the warp prompt: it goes on at once as
+// cancelled, as the file's other waits for a key do, instead of waiting for
+// ever; the other debug keys act as in play.
+TEST_F(ScriptedRunTest, DebugKeysInAFileActAndTheWarpPromptGoesOnCancelled) {
+    int status = -1;
+    const std::string text = Play("velmora-input 1\n"
+                                  "game wolf3d-shareware-1.4\n"
+                                  "warp 1 1 3\n"
+                                  "wait 100\n"
+                                  "hold 100 Tab W\n"
+                                  "wait 100\n"
+                                  "tap Tab H\n"
+                                  "wait 100\n",
+                                  status);
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_EQ(state["map"], 1);
+    EXPECT_EQ(state["health"], 100 - 16);
+    EXPECT_EQ(state["passes"], 8 + 8 + 8 + 2 + 8);
+}
+
 // A recording keeps the pauses: the pass that paused (marked when the focus
 // went), then each poll of the pause, so the key that ended it and the mouse
 // moved meanwhile replay as they happened.
