@@ -35,7 +35,9 @@ void ShowBox(const std::string& text) {
     WaitForKey(true);
 }
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
 
 int EpisodeMapCount(const World& world) {
     const GameDefinition* game = world.definition;
@@ -45,8 +47,12 @@ int EpisodeMapCount(const World& world) {
     return static_cast<int>(game->Episodes[static_cast<std::size_t>(episode)].Maps.size());
 }
 
-void CompleteLevel(World& world) { world.playState = kCompleted; }
-void Die(World& world) { world.playState = kDied; }
+void CompleteLevel(World& world) {
+    world.playState = kCompleted;
+}
+void Die(World& world) {
+    world.playState = kDied;
+}
 
 void GiveAllKeys(World& world) {
     for (int key = 0; key < 4; ++key)

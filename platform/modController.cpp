@@ -5,7 +5,6 @@
 #include "platform/modKeyBoard.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -30,10 +29,30 @@ struct JoystickCloser {
     void operator()(SDL_Joystick* j) const { SDL_JoystickClose(j); }
 };
 
+std::array<int, ControllerActionCount> DefaultBindings() {
+    // Left stick walks and strafes, right stick turns; the pad's arrows,
+    // A, B and Start are the menu keys and stay unbound here.
+    return {FirstAxisInput + 2,                  // Forward: lefty-
+            FirstAxisInput + 3,                  // Backward: lefty+
+            FirstAxisInput + 4,                  // Left: rightx-
+            FirstAxisInput + 5,                  // Right: rightx+
+            LeftTriggerInput,                    // Run
+            SDL_CONTROLLER_BUTTON_X,             // Use
+            LeftTriggerInput + 1,                // Fire: righttrigger
+            ControllerUnbound,                   // Strafe
+            SDL_CONTROLLER_BUTTON_Y,             // Bolt
+            SDL_CONTROLLER_BUTTON_RIGHTSTICK,    // Nuke
+            SDL_CONTROLLER_BUTTON_LEFTSTICK,     // Potion
+            FirstAxisInput,                      // Strafe Left: leftx-
+            FirstAxisInput + 1,                  // Strafe Right: leftx+
+            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, // Next weapon
+            SDL_CONTROLLER_BUTTON_LEFTSHOULDER}; // Previous weapon
+}
+
 struct ControllerState {
     bool started = false;
     std::vector<std::unique_ptr<SDL_GameController, ControllerCloser>> open;
-    std::array<int, ControllerActionCount> bindings{};
+    std::array<int, ControllerActionCount> bindings = DefaultBindings();
     std::array<bool, ControllerInputCount> held{};
     // The key codes each held input sent, released with it.
     std::array<std::vector<int>, ControllerInputCount> sent{};
@@ -47,8 +66,9 @@ struct ControllerState {
 
 ControllerState ctl;
 
-const char* const AxisInputNames[] = {"leftx-",  "leftx+",  "lefty-",      "lefty+",      "rightx-",
-                                      "rightx+", "righty-", "righty+",     "lefttrigger", "righttrigger"};
+const char* const AxisInputNames[] = {"leftx-",      "leftx+",      "lefty-",  "lefty+",
+                                      "rightx-",     "rightx+",     "righty-", "righty+",
+                                      "lefttrigger", "righttrigger"};
 
 // The keys the menus read, sent whatever the bindings are.
 int MenuKey(int input) {
@@ -85,8 +105,7 @@ bool IsOpen(SDL_JoystickID id) {
 }
 
 void Open(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex) ||
-        IsOpen(SDL_JoystickGetDeviceInstanceID(deviceIndex)))
+    if (!SDL_IsGameController(deviceIndex) || IsOpen(SDL_JoystickGetDeviceInstanceID(deviceIndex)))
         return;
     if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) {
         WriteDebugLog(std::string("Game controller: ") +
@@ -185,23 +204,7 @@ std::string ControllerActionKey(int action) {
 }
 
 void SetDefaultControllerBindings() {
-    // Left stick walks and strafes, right stick turns; the pad's arrows,
-    // A, B and Start are the menu keys and stay unbound here.
-    ctl.bindings = {FirstAxisInput + 2,                 // Forward: lefty-
-                    FirstAxisInput + 3,                 // Backward: lefty+
-                    FirstAxisInput + 4,                 // Left: rightx-
-                    FirstAxisInput + 5,                 // Right: rightx+
-                    LeftTriggerInput,                   // Run
-                    SDL_CONTROLLER_BUTTON_X,            // Use
-                    LeftTriggerInput + 1,               // Fire: righttrigger
-                    ControllerUnbound,                  // Strafe
-                    SDL_CONTROLLER_BUTTON_Y,            // Bolt
-                    SDL_CONTROLLER_BUTTON_RIGHTSTICK,   // Nuke
-                    SDL_CONTROLLER_BUTTON_LEFTSTICK,    // Potion
-                    FirstAxisInput,                     // Strafe Left: leftx-
-                    FirstAxisInput + 1,                 // Strafe Right: leftx+
-                    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, // Next weapon
-                    SDL_CONTROLLER_BUTTON_LEFTSHOULDER}; // Previous weapon
+    ctl.bindings = DefaultBindings();
 }
 
 void SetControllerBinding(int action, int input) {
@@ -261,8 +264,8 @@ void ControllerEvent(const SDL_Event& e, const std::function<void(int code, bool
     case SDL_CONTROLLERDEVICEREMOVED:
         ctl.open.erase(std::remove_if(ctl.open.begin(), ctl.open.end(),
                                       [id = e.cdevice.which](const auto& c) {
-                                          return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
-                                                     c.get())) == id;
+                                          return SDL_JoystickInstanceID(
+                                                     SDL_GameControllerGetJoystick(c.get())) == id;
                                       }),
                        ctl.open.end());
         ReleaseAll(key);
@@ -279,8 +282,8 @@ void ControllerEvent(const SDL_Event& e, const std::function<void(int code, bool
             Change(FirstAxisInput + 2 * axis, value < -HeldThreshold, key);
             Change(FirstAxisInput + 2 * axis + 1, value > HeldThreshold, key);
         } else if (axis <= SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-            Change(LeftTriggerInput + axis - SDL_CONTROLLER_AXIS_TRIGGERLEFT,
-                   value > HeldThreshold, key);
+            Change(LeftTriggerInput + axis - SDL_CONTROLLER_AXIS_TRIGGERLEFT, value > HeldThreshold,
+                   key);
         }
         break;
     }
@@ -354,7 +357,9 @@ void SetVirtualControllerInput(int input, bool held) {
         const int axis = (input - FirstAxisInput) / 2;
         const bool positive = (input - FirstAxisInput) % 2 == 1;
         SDL_JoystickSetVirtualAxis(joystick, axis,
-                                   !held ? 0 : positive ? SDL_JOYSTICK_AXIS_MAX : SDL_JOYSTICK_AXIS_MIN);
+                                   !held      ? 0
+                                   : positive ? SDL_JOYSTICK_AXIS_MAX
+                                              : SDL_JOYSTICK_AXIS_MIN);
     } else if (input >= LeftTriggerInput && input < ControllerInputCount) {
         const int axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT + input - LeftTriggerInput;
         if (held)
@@ -364,6 +369,8 @@ void SetVirtualControllerInput(int input, bool held) {
     }
 }
 
-int OpenControllerCount() { return static_cast<int>(ctl.open.size()); }
+int OpenControllerCount() {
+    return static_cast<int>(ctl.open.size());
+}
 
 } // namespace velmora

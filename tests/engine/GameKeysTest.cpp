@@ -72,31 +72,45 @@ TEST_F(GameKeysTest, EachDebugKeyDoesItsOneThingOnlyWithTab) {
     const Case cases[] = {
         {"E", {18}, true, [](const World&, const World& w) { return w.playState == kCompleted; }},
         {"D", {32}, true, [](const World&, const World& w) { return w.playState == kDied; }},
-        {"K", {37}, true, [](const World&, const World& w) { return (w.player.Keys & 15u) == 15u; }},
-        {"G and N: G first", {34, 49}, true,
+        {"K",
+         {37},
+         true,
+         [](const World&, const World& w) { return (w.player.Keys & 15u) == 15u; }},
+        {"G and N: G first",
+         {34, 49},
+         true,
          [](const World& b, const World& w) {
              return w.player.GodMode != b.player.GodMode && w.player.NoClip == b.player.NoClip;
          }},
-        {"N", {49}, true,
+        {"N",
+         {49},
+         true,
          [](const World& b, const World& w) {
              return w.player.NoClip != b.player.NoClip && w.player.GodMode == b.player.GodMode;
          }},
         {"V", {47}, true, [](const World&, const World& w) { return w.counters.VictoryActive; }},
-        {"H", {35}, true,
+        {"H",
+         {35},
+         true,
          [](const World& b, const World& w) { return w.player.Health == b.player.Health - 16; }},
-        {"I", {23}, true,
+        {"I",
+         {23},
+         true,
          [](const World& b, const World& w) {
              return w.player.Score == b.player.Score + 100000 && w.player.Health == 100 &&
-                    w.player.BestWeapon == b.player.BestWeapon + 1 &&
-                    w.player.Ammo > b.player.Ammo;
+                    w.player.BestWeapon == b.player.BestWeapon + 1 && w.player.Ammo > b.player.Ammo;
          }},
-        {"Z", {44}, true,
+        {"Z",
+         {44},
+         true,
          [](const World&, const World& w) {
              // Counted down by the passes after it was set (the box's wait
              // is one long pass).
              return w.player.TimeFreeze > 50000 - 200 && w.player.TimeFreeze < 50000;
          }},
-        {"E without Tab", {18}, false,
+        {"E without Tab",
+         {18},
+         false,
          [](const World&, const World& w) { return w.playState == kPlaying; }},
     };
     for (const Case& c : cases) {
@@ -147,8 +161,8 @@ TEST_F(GameKeysTest, TabWWarpsOnAGoodAnswerAndDoesNothingOnABadOne) {
         int map;                          // 0-based map afterwards
     };
     const Case cases[] = {
-        {"3", {4}, 2},           {"0", {11}, 0},     {"99 (above 10)", {10, 10}, 0},
-        {"ab", {30, 48}, 0},     {"12", {2, 3}, 0},  {"10", {2, 11}, 9},
+        {"3", {4}, 2},       {"0", {11}, 0},    {"99 (above 10)", {10, 10}, 0},
+        {"ab", {30, 48}, 0}, {"12", {2, 3}, 0}, {"10", {2, 11}, 9},
     };
     for (const Case& c : cases) {
         test::EngineHarness h(folder_, script_);
