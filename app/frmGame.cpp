@@ -603,9 +603,9 @@ bool PlayLoopPass() {
         Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
-    const bool focusOfItsOwn = !w.options.scriptedInput || w.options.scriptedFocus;
-    if (!focusOfItsOwn) {
-        // The file's timing stands: no pause.
+    const bool pausable = !w.options.scriptedInput || w.options.scriptedFocus;
+    if (!pausable) {
+        // Input from a file without a focus of its own: its timing stands.
     } else if (GameWindowFocused()) {
         if (KeyPressedOnce(197))
             Pause(false);
