@@ -194,7 +194,7 @@ void InputRecorder::RecordPausePoll() {
     const std::int32_t now = Services().clock->TickCount();
     const int ms = std::clamp<std::int32_t>(now - lastPoll_, 0, MaxPassMs);
     lastPoll_ = now;
-    Record(HeldNow(ms, !GameWindowHasFocus()));
+    Record(HeldNow(ms, !GameWindowFocused()));
 }
 
 ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
