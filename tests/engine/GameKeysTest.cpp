@@ -34,6 +34,13 @@ class GameKeysTest : public ::testing::Test {
             GTEST_SKIP() << "shareware data or WL1.zpk not found";
     }
 
+    // God mode and no-clip outlive a game (a new game keeps them): none
+    // is left for the tests after these.
+    void TearDown() override {
+        GameWorld().player.GodMode = false;
+        GameWorld().player.NoClip = false;
+    }
+
     // A harness whose player has neither god mode nor no-clip: a new game
     // keeps both from the game before, as the debug keys left them.
     test::EngineHarness* Start(std::unique_ptr<test::EngineHarness>& h) {
