@@ -204,6 +204,8 @@ void PauseGame() {
         }
     }
     StatusBar().StatusRedraw = 2;
+    if (CurrentGame().PictureRoles[pt_sidebar] >= 0)
+        StatusBar().SideRedraw = 2;
     FrameClock().CurrentReading = clock.TickCount();
     AcquireMouse(); // failures are ignored: the device may still be away
 }
