@@ -1,5 +1,5 @@
 // Saving and loading the busiest map of the shareware set for a saved game
-// (the tenth, the secret map: 80 actors and 22 doors at the hardest
+// (the tenth, the secret map: 81 actors and 23 doors at the hardest
 // difficulty, where the ninth, the boss map, has one actor) through the
 // real engine: a save encodes the whole level and writes it through a
 // temporary file flushed to the disk; a load reads and checks the file and
