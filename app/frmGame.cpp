@@ -1,5 +1,6 @@
 #include "app/frmGame.h"
 #include "app/modGameAudio.h"
+#include "app/modGameScreens.h"
 #include "app/modGameView.h"
 #include "audio/modSound.h"
 
@@ -69,6 +70,10 @@ public:
         WaitForKey(true);
     }
     void FadeOutBlack() override { VL_FadeOutBlack(); }
+    void DeathCamBanner() override {
+        if (Hooks().DeathCamBanner)
+            Hooks().DeathCamBanner();
+    }
     void FadeInDefault() override { VL_FadeInDefault(); }
     void ShowAreaName() override {
         if (Hooks().ShowAreaName)
@@ -379,6 +384,7 @@ void LoadGameWindow(const std::string& programFolder) {
     InstallGameView();
     InstallGameStatus();
     InstallGameAudio();
+    InstallGameScreens();
     w.loaded = true;
 }
 
@@ -448,6 +454,7 @@ void StartGame() {
     clock.PreviousReading = clock.CurrentReading - 1;
     if (!w.world.loadedGame) {
         NewGame(w.world);
+        Call(w.hooks.NewGame);
         if (w.warpPending && w.options.warpMap >= 0)
             w.world.player.CurrentMap = w.options.warpMap;
     }

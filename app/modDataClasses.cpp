@@ -1,4 +1,5 @@
 #include "app/modDataClasses.h"
+#include "app/modGameScreens.h"
 
 #include "core/clsINI.h"
 #include "core/modGlobal.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct DataClassesState {
     SoundSettings sound;
-    DataLoadHooks hooks;
+    DataLoadHooks hooks = ScreenDataLoadHooks();
     std::string highScorePath;
     bool loaded = false;
 };
