@@ -78,17 +78,13 @@ void ShowArticle(int chunk, bool needsScreen) {
             break;
         ShowScreen();
         WaitForKeyWith({});
-        const int key = Input().LastKey;
         // No key at all: the program is asked to end, or a scripted run
         // (whose keys belong to the play loop) passes through.
-        if (key == 0 || key == 1) {
-            ClearKeys();
+        page = TurnPage(page, layout.PageCount(), Input().LastKey);
+        if (page == 0) {
+            ClearKeys(); // the Esc is used up here
             break;
         }
-        if ((key == 28 || key == 205 || key == 208 || key == 209) && page < layout.PageCount())
-            ++page;
-        else if ((key == 200 || key == 201 || key == 203) && page > 1)
-            --page;
     }
     FrameClock().CurrentReading = Services().clock->TickCount();
     SetViewport(saved);

@@ -58,6 +58,25 @@ BlakeArgument ArgumentOf(const std::string& command) {
 
 } // namespace
 
+int TurnPage(int page, int pageCount, int key) {
+    switch (key) {
+    case 0:
+    case 1: // Esc
+        return 0;
+    case 28:  // Enter
+    case 205: // Right
+    case 208: // Down
+    case 209: // Page Down
+        return page < pageCount ? page + 1 : page;
+    case 200: // Up
+    case 201: // Page Up
+    case 203: // Left
+        return page > 1 ? page - 1 : page;
+    default:
+        return page;
+    }
+}
+
 ArticleRoles ArticleRolesOf(const GameDefinition& game, bool egaDataSet) {
     ArticleRoles roles;
     roles.topPicture = game.PictureRoles[pt_topwindowpic];

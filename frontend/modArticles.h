@@ -130,6 +130,11 @@ private:
     int fontHeight_ = 1;
 };
 
+// The page after a key in ShowArticle: Enter, Right, Down and Page Down
+// turn on, Up, Page Up and Left back, within 1 .. pageCount; 0 leaves (Esc,
+// or no key at all).
+int TurnPage(int page, int pageCount, int key);
+
 // The game whose articles ShowArticle shows (roles, game type); the game
 // window sets it.
 void SetArticleGame(const GameDefinition* game, bool egaDataSet);

@@ -281,5 +281,21 @@ TEST(ArticleLayout, FrameFromTheBorderPictures) {
     EXPECT_EQ(canvas.pictures.size(), 4u);
 }
 
+TEST(ShowArticle, PagingKeys) {
+    struct Case {
+        int page;
+        int key;
+        int next;
+    };
+    // Three pages; scan codes: Enter 28, Right 205, Down 208, Page Down 209,
+    // Up 200, Page Up 201, Left 203, Esc 1, Space 57.
+    const Case cases[] = {
+        {1, 28, 2},  {1, 205, 2}, {2, 208, 3}, {2, 209, 3}, {3, 205, 3}, {3, 200, 2},
+        {2, 201, 1}, {2, 203, 1}, {1, 203, 1}, {2, 57, 2},  {2, 1, 0},   {3, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TurnPage(c.page, 3, c.key), c.next) << c.page << " key " << c.key;
+}
+
 } // namespace
 } // namespace velmora
