@@ -281,6 +281,86 @@ TEST(ArticleLayout, FrameFromTheBorderPictures) {
     EXPECT_EQ(canvas.pictures.size(), 4u);
 }
 
+TEST(ArticleLayout, WolfPlacementCommands) {
+    struct Case {
+        const char* name;
+        std::string line; // one line of a paged text
+        int x;            // where "word" is drawn
+        int y;
+    };
+    const Case cases[] = {
+        {"^L moves the pen to a line and column", "^L30,100\r\nword", 100, 30},
+        {"^L rounds to the nearest line", "^L34,20\r\nword", 20, 30},
+        {"^> jumps to the middle, skipping one character", "^>xword", 160, 8},
+        {"a tab moves to the next multiple of 8", "\tword", 16, 8},
+        {"^B reads its box and draws nothing", "^B1,2,3,4\r\nword", 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCanvas canvas;
+        ArticleLayout layout("^P\r\n" + c.line + "\r\n^E", NoFrame(), canvas);
+        layout.Prepare();
+        ASSERT_TRUE(layout.DrawPage(1));
+        const auto words = canvas.TextWords();
+        ASSERT_EQ(words.size(), 1u);
+        EXPECT_EQ(words[0].text, "word");
+        EXPECT_EQ(words[0].x, c.x);
+        EXPECT_EQ(words[0].y, c.y);
+        EXPECT_TRUE(canvas.pictures.empty());
+    }
+}
+
+TEST(ArticleLayout, TimedPictureReservesItsAreaUndrawn) {
+    // ^T y,x,picture,time: x 232 (a multiple of 8 below 256), y 0, on the
+    // right half: lines 0..3 end at 224.
+    RecordingCanvas canvas;
+    ArticleLayout layout("^P\r\n^T8,240,100,70\r\nword\r\n^E", NoFrame(), canvas);
+    layout.Prepare();
+    ASSERT_TRUE(layout.DrawPage(1));
+    EXPECT_TRUE(canvas.pictures.empty());
+    for (int line = 0; line <= 3; ++line)
+        EXPECT_EQ(layout.RightMargin(line), 224) << line;
+    EXPECT_EQ(layout.RightMargin(4), 320);
+}
+
+TEST(ArticleLayout, LogsBoxesAndUnknownCommands) {
+    RecordingCanvas canvas;
+    ArticleLayout layout("^P\r\n^B1,2,3,4\r\n^Qword\r\n^E", NoFrame(), canvas);
+    layout.Prepare();
+    ASSERT_TRUE(layout.DrawPage(1));
+    EXPECT_EQ(canvas.log, (std::vector<std::string>{"Box command!", "Unknown ENDART Command: Q"}));
+    RecordingCanvas blakeCanvas;
+    ArticleLayout blake("^ZZword^BEok^XX", NoFrame(true), blakeCanvas);
+    blake.Prepare();
+    ASSERT_TRUE(blake.DrawPage(1));
+    EXPECT_EQ(blakeCanvas.log, std::vector<std::string>{"Unknown ENDART Command: ZZ"});
+    EXPECT_EQ(blakeCanvas.Joined(), "word ok");
+}
+
+TEST(ArticleLayout, BlakeAlignmentPicturesAndFonts) {
+    // Right-aligned against the right margin W - 1 = 319, then left again.
+    RecordingCanvas canvas;
+    ArticleLayout layout("^RJright\r\n^LJnext ^FN2^PX064^PY040^SH,9Dtail^XX", NoFrame(true),
+                         canvas);
+    layout.Prepare();
+    ASSERT_TRUE(layout.DrawPage(1));
+    const auto words = canvas.TextWords();
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_EQ(words[0].text, "right");
+    EXPECT_EQ(words[0].x, 319 - 20);
+    EXPECT_EQ(words[1].text, "next");
+    EXPECT_EQ(words[1].x, 1);
+    EXPECT_EQ(canvas.font, 3); // ^FN n: font chunk n + 1
+    // ^SH picture 0x9D - 57 = 100 at (PX + 8, PY - 8 + 8), on the left half:
+    // the left margin of the lines it covers moves past it.
+    ASSERT_EQ(canvas.pictures.size(), 1u);
+    EXPECT_EQ(canvas.pictures[0].first, 100);
+    EXPECT_EQ(canvas.pictures[0].second, std::make_pair(108, 64));
+    EXPECT_EQ(layout.LeftMargin(6), 108 + 40 + 8);
+    EXPECT_EQ(layout.LeftMargin(9), 108 + 40 + 8);
+    EXPECT_EQ(layout.LeftMargin(5), 1);
+}
+
 TEST(ShowArticle, PagingKeys) {
     struct Case {
         int page;

@@ -25,6 +25,7 @@ public:
     std::vector<int> sounds;
     std::vector<std::string> log;
     std::vector<int> articles;
+    std::vector<std::string> events; // fades, waits and end screens
     int now = 0;
     int keyAt = -1; // tick from which a key is down; -1 never
     int soundUntil = 0;
@@ -78,19 +79,24 @@ public:
     bool KeyPressed() override { return keyAt >= 0 && now >= keyAt; }
     std::int32_t TickCount() override { return now; }
     void SleepAndPump() override { ++now; }
-    void FadeIn() override {}
-    void FadeOutBlack() override {}
+    void FadeIn() override { events.push_back("fade in"); }
+    void FadeOutBlack() override { events.push_back("fade out"); }
     void FadeOut(int, int, int, int) override {}
     void WaitForKey(const std::function<void()>& eachPass) override {
+        events.push_back("key");
         if (eachPass)
             eachPass();
     }
-    void WaitForKeyTics(int) override {}
+    void WaitForKeyTics(int tics) override { events.push_back("key " + std::to_string(tics)); }
     void UpdateStatusBar() override {}
     void ShowArticle(int chunk) override { articles.push_back(chunk); }
     void SetFont(int) override {}
-    void DrawFullScreenPicture(int, int) override {}
-    void DrawCentredLines(const std::string&, int, int) override {}
+    void DrawFullScreenPicture(int chunk, int palette) override {
+        events.push_back("picture " + std::to_string(chunk) + " " + std::to_string(palette));
+    }
+    void DrawCentredLines(const std::string& text, int colour, int y) override {
+        events.push_back(text + " " + std::to_string(colour) + " " + std::to_string(y));
+    }
     void Log(const std::string& line) override { log.push_back(line); }
 };
 
@@ -234,6 +240,18 @@ TEST(Victory, AveragesTheCompletedLevels) {
                   c.averages);
         EXPECT_EQ(screen.Row(2, 18, 40), "YOUWIN");
     }
+}
+
+TEST(ShowEndScreens, FadesOnlyBetweenDifferentPictures) {
+    GameDefinition game = ScreensGame();
+    game.Episodes[0].EndScreens = {{50, -1, ""}, {50, -1, "the end"}, {60, 7, "really"}};
+    RecordingScreen screen;
+    ShowEndScreens(screen, game, 0);
+    const std::vector<std::string> expected = {
+        "picture 50 -1", "fade in", "key",
+        "picture 50 -1", "the end 208 180", "key 700", "fade out",
+        "picture 60 7", "fade in", "really 208 180", "key 700", "fade out"};
+    EXPECT_EQ(screen.events, expected);
 }
 
 TEST(DrawBigText, PlacesEveryKindOfCharacterOnItsGrid) {
