@@ -28,8 +28,10 @@ void InstallGameScreens() {
     hooks.CheckHighScore = [] {
         CheckHighScore(GameWorld(), CurrentGame(), !GameWindowOptions().scriptedInput);
     };
+    // A replayed file neither reads nor changes the player's table: its run
+    // must play the same everywhere. An unchanged table is not rewritten.
     hooks.SaveHighScores = [] {
-        if (!HighScorePath().empty())
+        if (!HighScorePath().empty() && HighScoresChanged() && !GameWindowOptions().scriptedInput)
             SaveHighScores(HighScorePath());
     };
 }
@@ -40,7 +42,12 @@ DataLoadHooks ScreenDataLoadHooks() {
         CreateLevelStats(mapCount);
         SetArticleGame(&CurrentGame(), DataPath().EgaDataSet);
     };
-    hooks.loadHighScores = [](const std::string& path) { LoadHighScores(path); };
+    hooks.loadHighScores = [](const std::string& path) {
+        if (GameWindowOptions().scriptedInput)
+            HighScoreTable() = HighScores{};
+        else
+            LoadHighScores(path);
+    };
     return hooks;
 }
 

@@ -23,10 +23,17 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 static_assert(sizeof(kAlphabet) == 65);
 
-HighScores& Table() {
-    static HighScores table;
-    return table;
+struct HighScoreState {
+    HighScores table;
+    bool changed = false;
+};
+
+HighScoreState& State() {
+    static HighScoreState state;
+    return state;
 }
+
+HighScores& Table() { return State().table; }
 
 int SymbolValue(char c) {
     for (int i = 0; i < 64; ++i)
@@ -199,8 +206,11 @@ bool ParseHighScoreText(const std::string& text, HighScores& table) {
     return true;
 }
 
+bool HighScoresChanged() { return State().changed; }
+
 void LoadHighScores(const std::string& path) {
     Table() = HighScores{};
+    State().changed = false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return;
@@ -227,6 +237,8 @@ bool SaveHighScores(const std::string& path) {
         path, {reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()});
     if (!failure.empty())
         WriteDebugLog("High scores not saved: " + failure);
+    else
+        State().changed = false;
     return failure.empty();
 }
 
@@ -277,6 +289,8 @@ void CheckHighScore(World& world, const GameDefinition& game, bool typeName) {
     entry.Level = world.player.CurrentMap + 1;
     entry.Score = world.player.Score;
     const int place = InsertHighScore(Table(), entry);
+    if (place >= 0)
+        State().changed = true;
     PlaySong(game.MusicRoles[mt_highscores]);
     DrawHighScores(game);
     VL_FadeInDefault();

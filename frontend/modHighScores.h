@@ -57,6 +57,8 @@ bool ParseHighScoreText(const std::string& text, HighScores& table);
 void LoadHighScores(const std::string& path);
 // Writes the table atomically; false (with the reason logged) on failure.
 bool SaveHighScores(const std::string& path);
+// True once a score was entered since the table was read or written.
+bool HighScoresChanged();
 
 // The table screen into the back buffer (no present).
 void DrawHighScores(const GameDefinition& game);

@@ -103,6 +103,29 @@ TEST(ScreensReal, HighScoreTable) {
     EXPECT_EQ(rightOfScores, 0);
 }
 
+TEST(ScreensReal, CheckHighScoreEntersOnlyAScoreThatMakesTheTable) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    test::EngineHarness h(folder, script, Large(true));
+    LoadHighScores(h.ProgramFolder() + "/none.vlm"); // an empty, unchanged table
+    World& world = h.World();
+    world.player.CurrentMap = 2;
+    world.player.Score = 5000;
+    CheckHighScore(world, CurrentGame(), false);
+    EXPECT_EQ(HighScoreTable()[0], (HighScoreEntry{"", 0, 3, 5000}));
+    EXPECT_TRUE(HighScoresChanged());
+
+    for (HighScoreEntry& e : HighScoreTable())
+        e = {"x", 0, 1, 9000};
+    ASSERT_TRUE(SaveHighScores(h.ProgramFolder() + "/Highscores.vlm"));
+    EXPECT_FALSE(HighScoresChanged());
+    const HighScores full = HighScoreTable();
+    world.player.Score = 10;
+    CheckHighScore(world, CurrentGame(), false);
+    EXPECT_EQ(HighScoreTable(), full);
+    EXPECT_FALSE(HighScoresChanged());
+}
+
 // The help text's layout, page by page, inside its frame.
 class FrameCheck final : public ArticleCanvas {
 public:
