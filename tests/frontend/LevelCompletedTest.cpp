@@ -242,6 +242,24 @@ TEST(Victory, AveragesTheCompletedLevels) {
     }
 }
 
+TEST(Victory, PicturesCentredEachForItsTime) {
+    GameDefinition game = ScreensGame();
+    game.NoIntermission = true;
+    game.Episodes[0].VictoryScreens = {{70, 35}, {71, 70}};
+    World world;
+    world.definition = &game;
+    RecordingScreen screen;
+    Victory(screen, world, game);
+    // 64 x 32 pictures centred on the 320 x 200 screen; 35 and 70 tics are
+    // 500 and 1000 ms; only the first fades in; no totals without the
+    // intermission.
+    EXPECT_EQ(screen.cells.at({128, 84}), 71);
+    EXPECT_GE(screen.now, 1500);
+    EXPECT_LT(screen.now, 1600);
+    EXPECT_EQ(screen.events, std::vector<std::string>{"fade in"});
+    EXPECT_EQ(screen.Row(2, 18, 40), "");
+}
+
 TEST(ShowEndScreens, FadesOnlyBetweenDifferentPictures) {
     GameDefinition game = ScreensGame();
     game.Episodes[0].EndScreens = {{50, -1, ""}, {50, -1, "the end"}, {60, 7, "really"}};
