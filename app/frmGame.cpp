@@ -1,7 +1,9 @@
 #include "app/frmGame.h"
 #include "app/modGameAudio.h"
+#include "app/modGameKeys.h"
 #include "app/modGameScreens.h"
 #include "app/modGameView.h"
+#include "app/modFrontend.h"
 #include "audio/modSound.h"
 
 #include "actors/ActorServices.h"
@@ -16,6 +18,7 @@
 #include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "core/Services.h"
+#include "platform/modController.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
@@ -160,7 +163,8 @@ struct GameWindowState {
     std::unique_ptr<DataGraphicsSource> source;
     bool graphicsStarted = false;
     bool inGame = false;
-    bool warpPending = false;
+    bool warpPending = false; // the direct start has been made
+    int startMap = -1;        // the map the next new game starts at; -1: the episode's
     bool quitRequested = false;
     bool screenshotDone = false;
     int maxFrameRate = 0; // the MaxFrameRate setting
@@ -182,6 +186,13 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
+void Pause(bool focusLost) {
+    GameWindowState& w = Window();
+    if (w.options.pauseBegins)
+        w.options.pauseBegins(focusLost);
+    Call(w.hooks.PauseGame);
+}
+
 // The 3D view is installed into the hook at window load (modGameView).
 void Draw3DView() { Call(Window().hooks.Draw3DView); }
 
@@ -200,7 +211,8 @@ void OnPresent() {
     RequestQuit();
 }
 
-// Menus are not built yet: play once, from the warp or the first episode.
+// A warp plays once from its map; without menus, a load plays the first
+// episode once.
 bool DirectStart() {
     GameWindowState& w = Window();
     if (w.quitRequested || w.warpPending)
@@ -220,7 +232,20 @@ bool DirectStart() {
     player.Difficulty = std::clamp(w.options.skill, 0, DifficultyCount - 1);
     w.world.loadedGame = false;
     w.warpPending = true;
+    w.startMap = w.options.warpMap;
     return true;
+}
+
+// A warp starts its game at once; then (and without a warp from the start)
+// the menus choose.
+bool ChooseGame() {
+    GameWindowState& w = Window();
+    if (w.quitRequested)
+        return false;
+    const bool warp = w.options.warpEpisode >= 0 && !w.warpPending;
+    if (warp || !w.hooks.RunMenus)
+        return DirectStart();
+    return w.hooks.RunMenus();
 }
 
 void PlayerInputFromDevices(World& world) {
@@ -256,39 +281,6 @@ void PlayerInputFromDevices(World& world) {
     TakeMouseMove(x, y);
     p.MouseMoveX += x;
     p.MouseMoveY += y;
-}
-
-// The view with the paused picture over it, as the pause shows it.
-std::vector<std::uint8_t> PausedFrame() {
-    Draw3DView();
-    const int chunk = Window().game.PictureRoles[pt_paused];
-    if (chunk >= 0) {
-        int cx = 0;
-        int cy = 0;
-        DrawPictureCentredInView(chunk, cx, cy);
-    }
-    std::vector<std::uint8_t> image;
-    ReadBackBuffer(image);
-    return image;
-}
-
-// Shows the paused frame until a key is pressed in the focused window, or
-// until the program is asked to end. Every repetition processes the window's
-// events, focused or not: that is how the focus, and a quit request, get in.
-void DefaultPause() {
-    Clock& clock = *Services().clock;
-    const std::vector<std::uint8_t> image = PausedFrame();
-    ClearKeys();
-    PollInput();
-    while (!QuitSignalled() && !QuitRequested()) {
-        const bool key = AnyKeyPressed();
-        if (key && GameWindowHasFocus())
-            break;
-        clock.Sleep(1);
-        WriteBackBuffer(image);
-        ShowScreen();
-    }
-    FrameClock().CurrentReading = clock.TickCount();
 }
 
 // The actors of the level for the game state, slot order; removed ones are
@@ -357,6 +349,10 @@ void SetInGame(bool inGame) { Window().inGame = inGame; }
 void RequestQuit() { Window().quitRequested = true; }
 bool QuitRequested() { return Window().quitRequested; }
 bool GameWindowLoaded() { return Window().loaded; }
+bool GameWindowFocused() {
+    const GameOptions& options = Window().options;
+    return options.scriptedFocus ? options.scriptedFocus() : GameWindowHasFocus();
+}
 
 void LoadGameWindow(const std::string& programFolder) {
     GameWindowState& w = Window();
@@ -367,6 +363,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.maxFrameRate = w.settings->ReadLong("Settings", "MaxFrameRate", 0);
     if (w.options.defaultControls) {
         SetDefaultBindings();
+        SetDefaultControllerBindings();
         SetMouseEnabled(true);
         SetMouseSensitivity(4);
     }
@@ -377,6 +374,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.quitRequested = false;
     w.screenshotDone = false;
     w.warpPending = false;
+    w.startMap = -1;
     w.passes = 0;
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
@@ -388,6 +386,8 @@ void LoadGameWindow(const std::string& programFolder) {
     InstallGameView();
     InstallGameStatus();
     InstallGameAudio();
+    InstallFrontend();
+    InstallGameKeys();
     InstallGameScreens();
     w.loaded = true;
 }
@@ -441,12 +441,15 @@ bool InitGraphicsAt(int width, int height, bool windowed) {
 void RunMenusAndGames() {
     GameWindowState& w = Window();
     while (true) {
-        const bool play = w.hooks.RunMenus && !w.quitRequested ? w.hooks.RunMenus() : DirectStart();
+        const bool play = ChooseGame();
         if (!play)
             break;
         SetInGame(true);
         StartGame();
         Call(w.hooks.StopAllSounds);
+        // A played file's run ends with its game, as it always has.
+        if (w.options.scriptedInput && !InGame())
+            break;
     }
     CloseGame();
 }
@@ -459,8 +462,9 @@ void StartGame() {
     if (!w.world.loadedGame) {
         NewGame(w.world);
         Call(w.hooks.NewGame);
-        if (w.warpPending && w.options.warpMap >= 0)
-            w.world.player.CurrentMap = w.options.warpMap;
+        if (w.startMap >= 0)
+            w.world.player.CurrentMap = w.startMap;
+        w.startMap = -1;
     }
     GameLoop();
 }
@@ -632,22 +636,19 @@ bool PlayLoopPass() {
         Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
-    if (w.options.scriptedInput) {
-        // The file's timing stands: no pause.
-    } else if (GameWindowHasFocus()) {
-        if (KeyPressedOnce(197)) {
-            if (w.hooks.PauseGame)
-                w.hooks.PauseGame();
-            else
-                DefaultPause();
-        }
+    const bool pausable = !w.options.scriptedInput || w.options.scriptedFocus;
+    if (!pausable) {
+        // Input from a file without a focus of its own: its timing stands.
+    } else if (GameWindowFocused()) {
+        if (KeyPressedOnce(197))
+            Pause(false);
     } else {
-        ReleaseMouse();
-        MinimiseGameWindow();
-        if (w.hooks.PauseGame)
-            w.hooks.PauseGame();
-        else
-            DefaultPause();
+        // A played file's focus loss leaves the real window alone.
+        if (!w.options.scriptedInput) {
+            ReleaseMouse();
+            MinimiseGameWindow();
+        }
+        Pause(true);
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();

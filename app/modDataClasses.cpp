@@ -1,4 +1,5 @@
 #include "app/modDataClasses.h"
+#include "app/modGameKeys.h"
 #include "app/modGameScreens.h"
 
 #include "core/clsINI.h"
@@ -136,6 +137,7 @@ void LoadUserSettings(const clsINI& ini) {
             if (value == MouseName(MouseButtonCode0 + b))
                 SetMouseBinding(a, MouseButtonCode0 + b);
     }
+    LoadControllerBindings(ini);
 }
 
 void SaveUserSettings(clsINI& ini) {
@@ -155,6 +157,7 @@ void SaveUserSettings(clsINI& ini) {
         else
             ini.DeleteKey("Mouse", mouseActions[a]);
     }
+    SaveControllerBindings(ini);
 }
 
 } // namespace velmora
