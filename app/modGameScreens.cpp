@@ -6,6 +6,7 @@
 #include "frontend/ScreenDevices.h"
 #include "frontend/modHighScores.h"
 #include "frontend/modLevelCompleted.h"
+#include "frontend/modMenus.h"
 
 namespace velmora {
 
@@ -25,6 +26,10 @@ void InstallGameScreens() {
         DeathCamBanner(device, CurrentGame());
     };
     hooks.NewGame = [] { ClearLevelStats(); };
+    // The title sequence and the menus show the table and the articles.
+    ScreenHooks& screens = Screens();
+    screens.DrawHighScores = [] { DrawHighScores(CurrentGame()); };
+    screens.ShowArticle = [](int chunk) { ShowArticle(chunk, true); };
     hooks.CheckHighScore = [] {
         CheckHighScore(GameWorld(), CurrentGame(), !GameWindowOptions().scriptedInput);
     };

@@ -1,6 +1,7 @@
 // Wires the front end's screens into the game window: the level-completed
 // and victory screens, the death-cam banner, the high scores (loaded with the
-// data files, written at close) and the per-map level statistics.
+// data files, written at close; drawn by the title sequence and the menus),
+// the articles of the menus and F1, and the per-map level statistics.
 #pragma once
 
 #include "app/modDataClasses.h"
