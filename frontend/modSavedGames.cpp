@@ -259,7 +259,7 @@ void ReadState(ByteReader& in, SavedGame& g, const SavedGameLimits& limits) {
 
 void ReadLevelStats(ByteReader& in, SavedGame& g, int mapCount) {
     g.levelStats.resize(static_cast<std::size_t>(mapCount));
-    for (LevelStatsRecord& r : g.levelStats) {
+    for (LevelStats& r : g.levelStats) {
         r.KillRatio = in.S32();
         r.SecretRatio = in.S32();
         r.TreasureRatio = in.S32();
@@ -434,15 +434,15 @@ std::size_t SavedGameSize(int cells, int doorEntries, int actorSlots, int mapCou
 }
 
 std::vector<std::uint8_t> EncodeSavedGame(const World& world, const std::string& name,
-                                          const std::vector<LevelStatsRecord>& levelStats,
+                                          const std::vector<LevelStats>& levelStats,
                                           int mapCount, const SavedGameState& state) {
     ByteWriter out;
     out.Text(NameField(name));
     WriteState(out, world, state);
     for (int m = 0; m < mapCount; ++m) {
-        const LevelStatsRecord r = m < static_cast<int>(levelStats.size())
-                                       ? levelStats[static_cast<std::size_t>(m)]
-                                       : LevelStatsRecord{};
+        const LevelStats r = m < static_cast<int>(levelStats.size())
+                                 ? levelStats[static_cast<std::size_t>(m)]
+                                 : LevelStats{};
         for (const std::int32_t v : {r.KillRatio, r.SecretRatio, r.TreasureRatio, r.Time})
             out.S32(v);
         WriteBool(out, r.Done);
@@ -659,8 +659,7 @@ bool SaveGame(World& world, int slot) {
     std::string field = saves.fields[index];
     if (field.empty())
         field = NameField(saves.slots[index].Exists ? saves.slots[index].Name : "");
-    const std::vector<LevelStatsRecord> stats =
-        saves.hooks.levelStats ? saves.hooks.levelStats() : std::vector<LevelStatsRecord>{};
+    const std::vector<LevelStats>& stats = LevelStatsTable();
     SavedGameState state;
     state.OldScore = world.oldScore;
     state.FaceFrame = StatusBar().FaceFrame;
@@ -742,8 +741,7 @@ bool LoadGame(World& world, int slot) {
     world.onWarpGate = false;
     SetCamera(world);
     StatusBar().FaceFrame = g.state.FaceFrame;
-    if (saves.hooks.restoreLevelStats)
-        saves.hooks.restoreLevelStats(g.levelStats);
+    LevelStatsTable() = std::move(g.levelStats);
     if (saves.hooks.afterLoad)
         saves.hooks.afterLoad();
     return true;

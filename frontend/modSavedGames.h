@@ -11,6 +11,7 @@
 // goes on as it was.
 #pragma once
 
+#include "frontend/modLevelCompleted.h"
 #include "world/World.h"
 
 #include <array>
@@ -40,22 +41,9 @@ struct SaveSlot {
     bool Exists = false;
 };
 
-// One map's results as the level-completed screens keep them; saved games
-// carry one per map of the map file. The table itself belongs to those
-// screens, which hand it over through SaveGameHooks.
-struct LevelStatsRecord {
-    std::int32_t KillRatio = 0;
-    std::int32_t SecretRatio = 0;
-    std::int32_t TreasureRatio = 0;
-    std::int32_t Time = 0;
-    bool Done = false;
-};
-
-// What saves and loads need from subsystems beyond the world. Without the
-// level results a save writes empty records and a load drops them.
+// What saves and loads need from subsystems beyond the world and the
+// level results (modLevelCompleted's table, one record per map).
 struct SaveGameHooks {
-    std::function<std::vector<LevelStatsRecord>()> levelStats;
-    std::function<void(const std::vector<LevelStatsRecord>&)> restoreLevelStats;
     // Run after a load replaced the world (the status bar, the view).
     std::function<void()> afterLoad;
 };
@@ -92,7 +80,7 @@ struct SavedGame {
     Player player;    // the fields the file holds; the rest default
     LevelCounters counters;
     SavedGameState state;
-    std::vector<LevelStatsRecord> levelStats;
+    std::vector<LevelStats> levelStats;
     std::vector<std::int16_t> TileCode;
     std::vector<std::int16_t> Blocker;
     std::vector<std::int32_t> TileKind;
@@ -123,7 +111,7 @@ struct SavedGameLimits {
 
 // The bytes of a saved game of the world as it is.
 std::vector<std::uint8_t> EncodeSavedGame(const World& world, const std::string& name,
-                                          const std::vector<LevelStatsRecord>& levelStats,
+                                          const std::vector<LevelStats>& levelStats,
                                           int mapCount, const SavedGameState& state);
 // Reads and checks a whole file; throws DataError naming what is wrong and
 // where. Nothing is allocated from a count before the count is checked.

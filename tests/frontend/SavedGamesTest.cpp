@@ -53,6 +53,8 @@ TEST_F(SavedGamesTest, FileOfTheSizeExampleHasItsLengthAndLoadsBackToTheSameWorl
     ASSERT_EQ(world_.map.CellCount(), 64 * 64);
     ASSERT_EQ(world_.doors.Doors.size(), 2u);
     ASSERT_EQ(world_.actors.Actors.size(), 3u);
+    CreateLevelStats(100);
+    LevelStatsTable()[0] = LevelStats{40, 50, 60, 120, true};
     SetSaveSlotName(2, "In the cellar");
     ASSERT_TRUE(SaveGame(world_, 2));
     const std::string saved = SlotFile(2);
@@ -70,8 +72,11 @@ TEST_F(SavedGamesTest, FileOfTheSizeExampleHasItsLengthAndLoadsBackToTheSameWorl
     changed.actors.Actors.resize(1);
     changed.statics.Objects[5].Sprite = -1;
     changed.oldScore = 0;
+    ClearLevelStats();
     ASSERT_TRUE(LoadGame(changed, 2)) << LastSaveGameError();
     EXPECT_TRUE(changed.loadedGame);
+    ASSERT_EQ(LevelStatsTable().size(), 100u);
+    EXPECT_TRUE(LevelStatsTable()[0] == (LevelStats{40, 50, 60, 120, true}));
     EXPECT_EQ(Image(changed), before);
     // Counts, totals and time are the file's, not a fresh set-up's.
     EXPECT_EQ(changed.counters.KillCount, 1);
