@@ -254,8 +254,10 @@ void DrawHighScores(const GameDefinition& game) {
         if (const PictureEntry* picture = Picture(header))
             DrawPicture(header, (320 - picture->SourceWidth) / 2, 0);
     }
-    DrawPicture(game.PictureRoles[pt_hslevel], 32, 68);
-    DrawPicture(game.PictureRoles[pt_hsname], 160, 68);
+    // The labels stand over their columns: names are drawn from x 32 and the
+    // levels end near x 160.
+    DrawPicture(game.PictureRoles[pt_hsname], 32, 68);
+    DrawPicture(game.PictureRoles[pt_hslevel], 160, 68);
     DrawPicture(game.PictureRoles[pt_hsscore], 224, 68);
     for (int j = 0; j < kHighScoreCount; ++j) {
         const HighScoreEntry& e = Table()[static_cast<std::size_t>(j)];

@@ -5,6 +5,7 @@
 #include "frontend/ScreenDevices.h"
 #include "frontend/modHighScores.h"
 #include "platform/modDirectX.h"
+#include "platform/modSurfaces.h"
 #include "render/modPalette.h"
 #include "render/modScreen.h"
 #include "script/GameDefinition.h"
@@ -101,6 +102,34 @@ TEST(ScreensReal, HighScoreTable) {
         for (int x = 293; x < 320; ++x)
             rightOfScores += DesignPixel(h, x, y) == ink;
     EXPECT_EQ(rightOfScores, 0);
+
+    // The "name" label stands over the names at x 32 and the "level" label
+    // over the levels at x 160: each region is the picture drawn there alone.
+    struct Label {
+        int role;
+        int x;
+    };
+    for (const Label label : {Label{pt_hsname, 32}, Label{pt_hslevel, 160}}) {
+        SCOPED_TRACE(label.x);
+        const int chunk = CurrentGame().PictureRoles[label.role];
+        CachePicture(chunk, false);
+        const PictureEntry* picture = Picture(chunk);
+        ASSERT_NE(picture, nullptr);
+        DrawHighScores(CurrentGame());
+        ShowScreen();
+        std::vector<std::uint32_t> inTable;
+        for (int y = 68; y < 68 + picture->SourceHeight; ++y)
+            for (int x = label.x; x < label.x + picture->SourceWidth; ++x)
+                inTable.push_back(DesignPixel(h, x, y));
+        DrawBar(0, 0, 320, 200, 0, 0);
+        DrawPicture(chunk, label.x, 68);
+        ShowScreen();
+        std::vector<std::uint32_t> alone;
+        for (int y = 68; y < 68 + picture->SourceHeight; ++y)
+            for (int x = label.x; x < label.x + picture->SourceWidth; ++x)
+                alone.push_back(DesignPixel(h, x, y));
+        EXPECT_EQ(inTable, alone);
+    }
 }
 
 TEST(ScreensReal, CheckHighScoreEntersOnlyAScoreThatMakesTheTable) {
