@@ -408,6 +408,7 @@ struct Figure {
     int Squash = 0;    // rows taken off the height (falling)
     int Lean = 0;      // sideways shift of the upper body
     int LegStride = 0; // -2..2: walking
+    int ArmSwing = 0;  // -2..2: the arms' swing while walking
     int Width = 20;    // body width, narrower seen from the side
     double Facing = 0; // sin of the view angle: where the nose points, -1..1
     bool Front = true; // face visible
@@ -439,7 +440,8 @@ void DrawFigure(Canvas& c, const Figure& f) {
     // Arms.
     const int shoulder = y(17);
     for (int side = -1; side <= 1; side += 2)
-        c.Rect(f.Cx + side * (half + 1) - 2 + f.Lean, shoulder, 4, y(32) - shoulder, Shade(Ramp::Olive, 4));
+        c.Rect(f.Cx + side * (half + 1) - 2 + f.Lean, shoulder + side * f.ArmSwing, 4, y(32) - shoulder,
+               Shade(Ramp::Olive, 4));
     // Head: face or back of the head, turned by Facing.
     const int hx = f.Cx + f.Lean + static_cast<int>(std::lround(f.Facing * 2));
     c.ShadedEllipse(hx, y(10), 6, 7, f.Front ? Ramp::Skin : Ramp::Rust, f.Front ? 5 : 2, f.Front ? 13 : 7);
@@ -497,9 +499,9 @@ Canvas EnemySprite(EnemyPose pose, int rotation, int size) {
     case EnemyPose::Stand:
         break;
     case EnemyPose::Walk1: f.LegStride = 2; f.Top = 5; break;
-    case EnemyPose::Walk2: f.LegStride = 0; break;
+    case EnemyPose::Walk2: f.LegStride = 1; f.ArmSwing = 2; break;
     case EnemyPose::Walk3: f.LegStride = -2; f.Top = 5; break;
-    case EnemyPose::Walk4: f.LegStride = 0; break;
+    case EnemyPose::Walk4: f.LegStride = -1; f.ArmSwing = -2; break;
     case EnemyPose::Pain1: f.Hurt = true; f.Lean = -3; f.Facing = 0; f.Front = true; f.Width = 20; break;
     case EnemyPose::Pain2: f.Hurt = true; f.Lean = 3; f.Facing = 0; f.Front = true; f.Width = 20; break;
     case EnemyPose::Die1: f.Hurt = true; f.Lean = -4; f.Squash = 6; f.Facing = 0; f.Width = 20; break;
