@@ -521,8 +521,8 @@ Canvas EnemySprite(EnemyPose pose, int rotation, int size) {
 namespace {
 
 void DrawHand(Canvas& c, int x, int y) {
-    c.ShadedEllipse(x, y, 7, 6, Ramp::Skin, 5, 13);
-    c.Cylinder(x - 6, y + 4, 12, 64 - y - 4, Ramp::Olive, 3, 9); // sleeve
+    c.ShadedEllipse(x, y, 6, 5, Ramp::Skin, 5, 13);
+    c.Cylinder(x - 5, y + 3, 10, 64 - y - 3, Ramp::Olive, 3, 9); // sleeve
 }
 
 } // namespace
@@ -545,19 +545,22 @@ Canvas WeaponSprite(PlayerWeapon weapon, int frame, int size) {
     }
     case PlayerWeapon::Pistol:
     case PlayerWeapon::Repeater: {
+        // Held low in the middle, seen from behind: the barrel's top and
+        // sides, the bore's end, a sight, the hand round the grip.
         const bool repeater = weapon == PlayerWeapon::Repeater;
-        const int w = repeater ? 14 : 10;
-        const int top = repeater ? 26 : 34;
-        c.Cylinder(32 - w / 2, top + dy, w, 46 - top, Ramp::Steel, 2, 12); // the barrel, seen from behind
-        c.Rect(32 - 2, top + dy, 4, 3, Shade(Ramp::Grey, 0));             // the bore
-        c.Rect(31, top - 3 + dy, 2, 3, Shade(Ramp::Steel, 13));           // sight
-        if (repeater) {
-            c.Rect(32 - w / 2 - 4, top + 10 + dy, 4, 12, Shade(Ramp::Wood, 6));
-            c.Rect(32 + w / 2, top + 10 + dy, 4, 12, Shade(Ramp::Wood, 6));
+        const int w = repeater ? 10 : 8;
+        const int top = (repeater ? 40 : 44) + dy;
+        c.Cylinder(32 - w / 2, top, w, 56 - top, Ramp::Steel, 2, 12);
+        c.Rect(32 - w / 2, top, w, 1, Shade(Ramp::Steel, 14));
+        c.Rect(31, top + 1, 2, 2, Shade(Ramp::Grey, 0)); // the bore
+        c.Rect(31, top - 2, 2, 2, Shade(Ramp::Steel, 13)); // sight
+        if (repeater) { // the cooling jacket's slots
+            for (int y = top + 4; y < 54; y += 3)
+                c.Rect(30, y, 4, 1, Shade(Ramp::Steel, 3));
         }
         if (frame == 2)
-            c.ShadedEllipse(32, top - 6 + dy, repeater ? 12 : 9, repeater ? 9 : 7, Ramp::Flame, 9, 15);
-        DrawHand(c, 32, 50 + dy / 2);
+            c.ShadedEllipse(32, top - 5, repeater ? 9 : 7, repeater ? 7 : 5, Ramp::Flame, 9, 15);
+        DrawHand(c, 32, 57 + dy / 2);
         break;
     }
     }
