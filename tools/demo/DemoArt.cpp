@@ -802,4 +802,17 @@ IndexedPicture ToPicture(const Canvas& canvas, bool ega) {
     return picture;
 }
 
+MaskedPictureContent ToMaskedPicture(const Canvas& canvas) {
+    MaskedPictureContent masked;
+    masked.Picture = ToPicture(canvas, true);
+    masked.Mask.resize(canvas.Pixels().size());
+    for (std::size_t i = 0; i < masked.Mask.size(); ++i) {
+        const bool clear = canvas.Pixels()[i] == kClear;
+        masked.Mask[i] = clear ? 1 : 0;
+        if (clear)
+            masked.Picture.Pixels[i] = 0;
+    }
+    return masked;
+}
+
 } // namespace velmora::demo
