@@ -251,7 +251,6 @@ std::string NormalScript(const std::vector<Named>& walls, const std::vector<Name
     s.Line("flatcolors 1 @45 @14");
     s.Line("flatcolors 2 @34 @13");
     s.Line("flatcolors 3 @16 @54");
-    s.Line("mapdefeatedtext 3 \"You found\\nthe way out!\"");
     s.Line("end");
 
     AddGamePal(s, false);
