@@ -279,6 +279,9 @@ TEST(DemoArt, FontCoversWhatThePicturesWrite) {
     EXPECT_EQ(font.Height, 7);
     for (const char c : std::string("ABCXYZ0189 :!%'?.,-abz"))
         EXPECT_GT(font.Glyphs[static_cast<std::size_t>(c)].Width, 0) << c;
+    const demo::DemoFont menu = demo::LoadMenuFont();
+    EXPECT_EQ(menu.Height, 10);
+    EXPECT_EQ(menu.Glyphs['A'].Width, font.Glyphs['A'].Width + 1);
     const demo::DemoFont doubled = demo::LoadDemoFont(2);
     EXPECT_EQ(doubled.Height, 14);
     EXPECT_EQ(demo::TextWidth(doubled, "AB"), 2 * demo::TextWidth(font, "AB"));

@@ -261,6 +261,30 @@ DemoFont LoadDemoFont(int scale) {
     return font;
 }
 
+DemoFont LoadMenuFont() {
+    const DemoFont plain = LoadDemoFont(1);
+    constexpr int kRows = 10;
+    DemoFont font;
+    font.Height = kRows;
+    for (std::size_t c = 0; c < plain.Glyphs.size(); ++c) {
+        const DemoGlyph& from = plain.Glyphs[c];
+        if (from.Width == 0)
+            continue;
+        DemoGlyph& to = font.Glyphs[c];
+        to.Width = from.Width + 1;
+        to.Ink.assign(static_cast<std::size_t>(to.Width * kRows), 0);
+        for (int y = 0; y < kRows; ++y) {
+            const int sourceRow = y * plain.Height / kRows;
+            for (int x = 0; x < from.Width; ++x)
+                if (from.Ink[static_cast<std::size_t>(sourceRow * from.Width + x)] != 0) {
+                    to.Ink[static_cast<std::size_t>(y * to.Width + x)] = 1;
+                    to.Ink[static_cast<std::size_t>(y * to.Width + x + 1)] = 1; // bold
+                }
+        }
+    }
+    return font;
+}
+
 int TextWidth(const DemoFont& font, const std::string& text) {
     int width = 0;
     for (const char c : text)

@@ -90,6 +90,9 @@ struct DemoFont {
 };
 // scale 1 gives the font's own size, 2 doubles every pixel.
 DemoFont LoadDemoFont(int scale);
+// The menus' font: the glyphs drawn 10 rows tall and one column bolder,
+// the size the menus' line spacing is made for.
+DemoFont LoadMenuFont();
 int TextWidth(const DemoFont& font, const std::string& text);
 // Draws text with its top-left corner at x, y; a shadow colour other than
 // 255 draws a copy one pixel down-right first.

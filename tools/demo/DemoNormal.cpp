@@ -122,13 +122,14 @@ std::vector<Named> Pictures() {
     add("L_EXPOINTPIC", [] { return IntermissionGlyph('!'); });
     add("L_APOSTROPHEPIC", [] { return IntermissionGlyph('\''); });
     add("HIGHSCORESPIC", [] { return BannerPicture("HIGH SCORES", 224, 32, Ramp::Navy); });
-    add("C_LEVELPIC", [] { return BannerPicture("LEVEL", 48, 16, Ramp::Navy); });
-    add("C_NAMEPIC", [] { return BannerPicture("NAME", 48, 16, Ramp::Navy); });
-    add("C_SCOREPIC", [] { return BannerPicture("SCORE", 48, 16, Ramp::Navy); });
-    add("C_BABYMODEPIC", [] { return BannerPicture("STROLL", 104, 24, Ramp::Moss); });
-    add("C_EASYPIC", [] { return BannerPicture("PATROL", 104, 24, Ramp::Teal); });
-    add("C_NORMALPIC", [] { return BannerPicture("ASSAULT", 104, 24, Ramp::Rust); });
-    add("C_HARDPIC", [] { return BannerPicture("SIEGE", 104, 24, Ramp::Brick); });
+    add("C_LEVELPIC", [] { return BannerPicture("LEVEL", 32, 8, Ramp::Navy); });
+    add("C_NAMEPIC", [] { return BannerPicture("NAME", 32, 8, Ramp::Navy); });
+    add("C_SCOREPIC", [] { return BannerPicture("SCORE", 32, 8, Ramp::Navy); });
+    // The difficulties: the player's face, grimmer the harder the game.
+    add("C_BABYMODEPIC", [] { return FacePicture(0, 0); });
+    add("C_EASYPIC", [] { return FacePicture(2, 0); });
+    add("C_NORMALPIC", [] { return FacePicture(4, 0); });
+    add("C_HARDPIC", [] { return FacePicture(6, 0); });
     add("C_EPISODE1PIC", [] { return BannerPicture("E1", 48, 24, Ramp::Plum); });
     add("C_OPTIONSPIC", [] { return BannerPicture("OPTIONS", 160, 24, Ramp::Navy); });
     return pictures;
@@ -396,7 +397,7 @@ DemoSet BuildNormalDemo() {
     data.Audio.Chunks.push_back(WriteImfChunk(SongToImf(LevelSong())));
 
     GraphicsContent& g = data.Graphics;
-    g.Fonts = {GraphicsFont(LoadDemoFont(1), false), GraphicsFont(LoadDemoFont(2), false)};
+    g.Fonts = {GraphicsFont(LoadDemoFont(1), false), GraphicsFont(LoadMenuFont(), false)};
     const std::vector<Named> pictures = Pictures();
     for (const Named& p : pictures)
         g.Pictures.push_back(ToPicture(p.Draw()));
