@@ -1,5 +1,6 @@
 #include "app/frmGame.h"
 #include "app/modGameAudio.h"
+#include "app/modGameKeys.h"
 #include "app/modGameView.h"
 #include "app/modFrontend.h"
 #include "audio/modSound.h"
@@ -16,6 +17,7 @@
 #include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "core/Services.h"
+#include "platform/modController.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
@@ -179,6 +181,13 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
+void Pause(bool focusLost) {
+    GameWindowState& w = Window();
+    if (w.options.pauseBegins)
+        w.options.pauseBegins(focusLost);
+    Call(w.hooks.PauseGame);
+}
+
 // The 3D view is installed into the hook at window load (modGameView).
 void Draw3DView() { Call(Window().hooks.Draw3DView); }
 
@@ -269,39 +278,6 @@ void PlayerInputFromDevices(World& world) {
     p.MouseMoveY += y;
 }
 
-// The view with the paused picture over it, as the pause shows it.
-std::vector<std::uint8_t> PausedFrame() {
-    Draw3DView();
-    const int chunk = Window().game.PictureRoles[pt_paused];
-    if (chunk >= 0) {
-        int cx = 0;
-        int cy = 0;
-        DrawPictureCentredInView(chunk, cx, cy);
-    }
-    std::vector<std::uint8_t> image;
-    ReadBackBuffer(image);
-    return image;
-}
-
-// Shows the paused frame until a key is pressed in the focused window, or
-// until the program is asked to end. Every repetition processes the window's
-// events, focused or not: that is how the focus, and a quit request, get in.
-void DefaultPause() {
-    Clock& clock = *Services().clock;
-    const std::vector<std::uint8_t> image = PausedFrame();
-    ClearKeys();
-    PollInput();
-    while (!QuitSignalled() && !QuitRequested()) {
-        const bool key = AnyKeyPressed();
-        if (key && GameWindowHasFocus())
-            break;
-        clock.Sleep(1);
-        WriteBackBuffer(image);
-        ShowScreen();
-    }
-    FrameClock().CurrentReading = clock.TickCount();
-}
-
 // The actors of the level for the game state, slot order; removed ones are
 // left out.
 std::vector<ActorStateRow> LiveActorRows(const World& world) {
@@ -368,6 +344,10 @@ void SetInGame(bool inGame) { Window().inGame = inGame; }
 void RequestQuit() { Window().quitRequested = true; }
 bool QuitRequested() { return Window().quitRequested; }
 bool GameWindowLoaded() { return Window().loaded; }
+bool GameWindowFocused() {
+    const GameOptions& options = Window().options;
+    return options.scriptedFocus ? options.scriptedFocus() : GameWindowHasFocus();
+}
 
 void LoadGameWindow(const std::string& programFolder) {
     GameWindowState& w = Window();
@@ -378,6 +358,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.maxFrameRate = w.settings->ReadLong("Settings", "MaxFrameRate", 0);
     if (w.options.defaultControls) {
         SetDefaultBindings();
+        SetDefaultControllerBindings();
         SetMouseEnabled(true);
         SetMouseSensitivity(4);
     }
@@ -401,6 +382,7 @@ void LoadGameWindow(const std::string& programFolder) {
     InstallGameStatus();
     InstallGameAudio();
     InstallFrontend();
+    InstallGameKeys();
     w.loaded = true;
 }
 
@@ -647,22 +629,19 @@ bool PlayLoopPass() {
         Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
-    if (w.options.scriptedInput) {
-        // The file's timing stands: no pause.
-    } else if (GameWindowHasFocus()) {
-        if (KeyPressedOnce(197)) {
-            if (w.hooks.PauseGame)
-                w.hooks.PauseGame();
-            else
-                DefaultPause();
-        }
+    const bool pausable = !w.options.scriptedInput || w.options.scriptedFocus;
+    if (!pausable) {
+        // Input from a file without a focus of its own: its timing stands.
+    } else if (GameWindowFocused()) {
+        if (KeyPressedOnce(197))
+            Pause(false);
     } else {
-        ReleaseMouse();
-        MinimiseGameWindow();
-        if (w.hooks.PauseGame)
-            w.hooks.PauseGame();
-        else
-            DefaultPause();
+        // A played file's focus loss leaves the real window alone.
+        if (!w.options.scriptedInput) {
+            ReleaseMouse();
+            MinimiseGameWindow();
+        }
+        Pause(true);
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();

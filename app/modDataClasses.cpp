@@ -1,4 +1,5 @@
 #include "app/modDataClasses.h"
+#include "app/modGameKeys.h"
 
 #include "core/clsINI.h"
 #include "core/modGlobal.h"
@@ -135,6 +136,7 @@ void LoadUserSettings(const clsINI& ini) {
             if (value == MouseName(MouseButtonCode0 + b))
                 SetMouseBinding(a, MouseButtonCode0 + b);
     }
+    LoadControllerBindings(ini);
 }
 
 void SaveUserSettings(clsINI& ini) {
@@ -154,6 +156,7 @@ void SaveUserSettings(clsINI& ini) {
         else
             ini.DeleteKey("Mouse", mouseActions[a]);
     }
+    SaveControllerBindings(ini);
 }
 
 } // namespace velmora
