@@ -50,9 +50,7 @@ bool MakeDemoCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (args.size() < 2)
         return false;
     demo::DemoType type = demo::DemoType::Normal;
-    // By the start-up window's rule, a game folder's script is named after it.
-    std::string script = (std::filesystem::path(args[1]) /
-                          (std::filesystem::path(args[1]).filename().string() + ".zpk")).string();
+    std::string script;
     for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
         if (args[i] == "--type") {
             const auto named = demo::DemoTypeFromName(args[i + 1]);
@@ -68,6 +66,10 @@ bool MakeDemoCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (args.size() % 2 != 0)
         return false;
     const demo::DemoSet set = demo::BuildDemo(type);
+    // The start-up window pairs a game with the script named after its data
+    // files' extension, whatever the folder is called.
+    if (script.empty())
+        script = (std::filesystem::path(args[1]) / (set.Data.Extension + ".zpk")).string();
     const std::vector<std::string> files = demo::WriteDemo(set, args[1], script);
     out << "wrote the " << demo::DemoTypeName(type) << " demo: " << files.size() - 1
         << " data files in " << args[1] << ", script " << script << '\n';

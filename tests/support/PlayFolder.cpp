@@ -20,7 +20,8 @@ PlayFolder::PlayFolder() {
         fs::create_symlink(entry.path(), dir_.Path() / "Scripts" / entry.path().filename());
     std::error_code error;
     if (fs::exists(VELMORA_DEMO_SCRIPT, error))
-        fs::create_symlink(VELMORA_DEMO_SCRIPT, dir_.Path() / "Scripts" / "Demo.zpk");
+        fs::create_symlink(VELMORA_DEMO_SCRIPT,
+                           dir_.Path() / "Scripts" / fs::path(VELMORA_DEMO_SCRIPT).filename());
 }
 
 bool PlayFolder::AddGame(const std::string& set) {

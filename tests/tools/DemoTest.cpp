@@ -301,7 +301,7 @@ TEST(DemoArt, FontCoversWhatThePicturesWrite) {
 TEST(MakeDemo, WritesASetThatInfoDescribesAndTheCheckerPasses) {
     test::TempDir dir;
     const std::string game = dir / "Games/Demo";
-    const std::string script = dir / "Scripts/Demo.zpk";
+    const std::string script = dir / "Scripts/DMO.zpk";
     const test::ToolRun run = test::RunTool({"make-demo", game, "--type", "normal", "--script", script});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote the normal demo: 8 data files"), std::string::npos) << run.out;
@@ -322,11 +322,11 @@ TEST(MakeDemo, WritesASetThatInfoDescribesAndTheCheckerPasses) {
     EXPECT_EQ(report["audio"]["num_sounds"], static_cast<int>(demo::DemoSoundRecipes().size()));
 }
 
-TEST(MakeDemo, TheScriptIsNamedAfterTheGameFolderByDefault) {
+TEST(MakeDemo, TheScriptIsNamedAfterTheDataExtensionByDefault) {
     test::TempDir dir;
     const test::ToolRun run = test::RunTool({"make-demo", dir / "Castle"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(std::filesystem::exists(dir / "Castle/Castle.zpk"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Castle/DMO.zpk"));
     EXPECT_TRUE(std::filesystem::exists(dir / "Castle/VSWAP.DMO"));
 }
 
