@@ -1,6 +1,7 @@
 #include "app/frmGame.h"
 #include "app/modGameAudio.h"
 #include "app/modGameKeys.h"
+#include "app/modGameScreens.h"
 #include "app/modGameView.h"
 #include "app/modFrontend.h"
 #include "audio/modSound.h"
@@ -72,6 +73,10 @@ public:
         WaitForKey(true);
     }
     void FadeOutBlack() override { VL_FadeOutBlack(); }
+    void DeathCamBanner() override {
+        if (Hooks().DeathCamBanner)
+            Hooks().DeathCamBanner();
+    }
     void FadeInDefault() override { VL_FadeInDefault(); }
     void ShowAreaName() override {
         if (Hooks().ShowAreaName)
@@ -383,6 +388,7 @@ void LoadGameWindow(const std::string& programFolder) {
     InstallGameAudio();
     InstallFrontend();
     InstallGameKeys();
+    InstallGameScreens();
     w.loaded = true;
 }
 
@@ -455,6 +461,7 @@ void StartGame() {
     clock.PreviousReading = clock.CurrentReading - 1;
     if (!w.world.loadedGame) {
         NewGame(w.world);
+        Call(w.hooks.NewGame);
         if (w.startMap >= 0)
             w.world.player.CurrentMap = w.startMap;
         w.startMap = -1;

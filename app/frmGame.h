@@ -74,6 +74,10 @@ struct GameHooks {
     std::function<void(int frameMs)> UpdateFace;
     std::function<void()> LevelCompleted;
     std::function<void()> Victory;
+    // Before the death cam replays the boss's death.
+    std::function<void()> DeathCamBanner;
+    // A new game begins (not a loaded one).
+    std::function<void()> NewGame;
     std::function<void()> EndGame;
     std::function<void()> CheckHighScore;
     std::function<void()> PlayMapSong;

@@ -1,5 +1,6 @@
 #include "app/modDataClasses.h"
 #include "app/modGameKeys.h"
+#include "app/modGameScreens.h"
 
 #include "core/clsINI.h"
 #include "core/modGlobal.h"
@@ -21,7 +22,7 @@ namespace {
 
 struct DataClassesState {
     SoundSettings sound;
-    DataLoadHooks hooks;
+    DataLoadHooks hooks = ScreenDataLoadHooks();
     std::string highScorePath;
     bool loaded = false;
 };

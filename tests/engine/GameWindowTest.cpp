@@ -252,6 +252,13 @@ TEST_F(ShareWareTest, InputMovesThePlayerAndEscLeavesTheLevel) {
 TEST_F(ShareWareTest, EndOfLevelDecisions) {
     test::EngineHarness h(folder_, script_);
     h.RunPasses(1);
+    // The statistics screen and the high-score name entry between the
+    // decisions wait for keys: Enter, now and then, answers them.
+    std::function<void()> tapEnter = [&] {
+        h.Tap(28);
+        h.AtPoll(40, tapEnter);
+    };
+    h.AtPoll(40, tapEnter);
     World& world = h.World();
     Player& player = world.player;
     bool restart = false;
@@ -259,6 +266,7 @@ TEST_F(ShareWareTest, EndOfLevelDecisions) {
     player.Keys = 3;
     player.KeyCounts = {1, 1, 1, 1, 1, 1, 1, 1};
     player.Score = 1234;
+    world.counters.LevelTime = 100'000; // past the par, nothing found: no bonus
     world.playState = kCompleted;
     EXPECT_TRUE(AfterPlayLoop(restart));
     EXPECT_FALSE(restart);

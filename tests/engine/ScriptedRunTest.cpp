@@ -168,11 +168,18 @@ TEST_F(ScriptedRunTest, TheStateHasItsKeysAndTheActorsTheEngineLists) {
                "score",        "lives",         "health",         "ammo",          "keys",
                "weapon", "chosen_weapon", "best_weapon", "weapons_owned", "bolts", "nukes", "potions", "gems", "scrolls", "kills",          "kill_total",    "secrets",
                "secret_total", "treasure",      "treasure_total", "player",        "doors",
-               "push_wall",    "statics",       "actors",         "game_over",     "level_done"}));
+               "push_wall",    "statics",       "actors",         "level_stats",   "high_scores",
+               "game_over",    "level_done"}));
     EXPECT_EQ(KeysOf(state["player"]), (Names{"x", "y", "angle", "tile_x", "tile_y"}));
     ASSERT_FALSE(state["doors"].empty());
     EXPECT_EQ(KeysOf(state["doors"][0]), (Names{"x", "y", "state", "position"}));
     EXPECT_EQ(KeysOf(state["push_wall"]), (Names{"x", "y", "cells_moved"}));
+    // One record per map of the map file, and the seven high scores.
+    ASSERT_EQ(state["level_stats"].size(), 10u);
+    EXPECT_EQ(KeysOf(state["level_stats"][0]),
+              (Names{"map", "kills", "secrets", "treasure", "time", "done"}));
+    ASSERT_EQ(state["high_scores"].size(), 7u);
+    EXPECT_EQ(KeysOf(state["high_scores"][0]), (Names{"name", "episode", "level", "score"}));
     ASSERT_EQ(state["actors"].size(), 1u);
     EXPECT_EQ(state["actors"][0].dump(),
               R"({"class":"Guard","state_slot":4,"hit_points":25,"x":30.5,"y":57.25,)"
