@@ -24,6 +24,7 @@ struct DataClassesState {
     SoundSettings sound;
     DataLoadHooks hooks = ScreenDataLoadHooks();
     std::string highScorePath;
+    std::string saveFolder;
     bool loaded = false;
 };
 
@@ -48,6 +49,7 @@ std::string WithoutBlanks(const std::string& text) {
 SoundSettings& UserSoundSettings() { return data.sound; }
 DataLoadHooks& DataHooks() { return data.hooks; }
 const std::string& HighScorePath() { return data.highScorePath; }
+const std::string& SaveFolder() { return data.saveFolder; }
 
 void ClampValue(std::int32_t& value, std::int32_t low, std::int32_t high) {
     if (value < low)
@@ -94,7 +96,8 @@ bool LoadDataFiles(const std::string& gameFolder, const std::string& saveFolder)
     }
     if (data.hooks.createLevelResults)
         data.hooks.createLevelResults(GameMaps().MapCount);
-    data.highScorePath = (saveFolder.empty() ? gameFolder : saveFolder) + "/Highscores.vlm";
+    data.saveFolder = saveFolder.empty() ? gameFolder : saveFolder;
+    data.highScorePath = data.saveFolder + "/Highscores.vlm";
     if (data.hooks.loadHighScores)
         data.hooks.loadHighScores(data.highScorePath);
     if (data.hooks.scanSaveSlots)
