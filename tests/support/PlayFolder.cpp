@@ -14,8 +14,21 @@ PlayFolder::PlayFolder() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     fs::create_directories(dir_.Path() / "Games");
-    fs::create_directory_symlink(VELMORA_SCRIPTS_DEFAULT, dir_.Path() / "Scripts");
+    // A folder of links rather than a link to the folder, so that a test's
+    // own scripts land here and not in the source tree.
+    const fs::path scripts = dir_.Path() / "Scripts";
+    fs::create_directory(scripts);
+    for (const auto& entry : fs::directory_iterator(VELMORA_SCRIPTS_DEFAULT))
+        if (entry.path().extension() == ".zpk")
+            fs::create_symlink(entry.path(), scripts / entry.path().filename());
 }
+
+std::string PlayFolder::MakeGameFolder(const std::string& name) {
+    const fs::path folder = dir_.Path() / "Games" / name;
+    fs::create_directories(folder);
+    return folder.string();
+}
+
 
 bool PlayFolder::AddGame(const std::string& set) {
     const std::string data = GameDataFolder(set);

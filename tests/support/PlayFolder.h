@@ -1,7 +1,7 @@
 // A program folder for whole runs of the program in the test process:
 // Games/ holds the real data sets by their shared names (for example
-// Games/wolf3d-shareware-1.4), Scripts/ the shipped scripts, and the
-// program's boxes are recorded.
+// Games/wolf3d-shareware-1.4) or sets written by a test, Scripts/ the
+// shipped scripts and any a test adds, and the program's boxes are recorded.
 //
 //     test::PlayFolder folder;
 //     if (!folder.AddGame("wolf3d-shareware-1.4")) GTEST_SKIP();
@@ -21,6 +21,8 @@ class PlayFolder {
     PlayFolder();
     // Links the shared data set into Games/; false when it is missing.
     bool AddGame(const std::string& set);
+    // The folder Games/NAME for a set a test writes, made empty.
+    std::string MakeGameFolder(const std::string& name);
     // RunProgram with --root this folder before the arguments; the current
     // folder is put back afterwards (the program changes into its folder).
     int Run(const std::vector<std::string>& arguments);
