@@ -1,7 +1,8 @@
 // The demo sets of the Blake Stone and the two Catacomb game types: each
 // reads back through the game's readers exactly as make-demo wrote it, its
 // script passes the checker against it, and the scripts kept in tests/demo/
-// are the ones make-demo writes.
+// are the ones make-demo writes; the skeleton tool tells each set's game
+// type from its data.
 #include "data/modAudioT.h"
 #include "data/modDataPath.h"
 #include "data/modGameMaps.h"
@@ -10,6 +11,7 @@
 #include "script/ScriptCheck.h"
 #include "tests/data/DataSetHelpers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
 #include "tools/demo/MakeDemo.h"
 
 #include <sstream>
@@ -20,12 +22,13 @@ namespace {
 struct TypeCase {
     demo::DemoType type;
     const char* extension;
+    const char* gameType;
 };
 
 const TypeCase kTypes[] = {
-    {demo::DemoType::BlakeStone, "DBS"},
-    {demo::DemoType::Catacomb3d, "DC3"},
-    {demo::DemoType::CatacombTrilogy, "DCT"},
+    {demo::DemoType::BlakeStone, "DBS", "gt_blakestone"},
+    {demo::DemoType::Catacomb3d, "DC3", "gt_catacomb3d"},
+    {demo::DemoType::CatacombTrilogy, "DCT", "gt_catacombtrilogy"},
 };
 
 class DemoTypeSet : public ::testing::TestWithParam<TypeCase> {
@@ -160,6 +163,17 @@ TEST_P(DemoTypeSet, KeptScriptIsTheOneMakeDemoWrites) {
     EXPECT_EQ(test::ReadFile(kept), set_.Script)
         << kept << " is out of date: velmora-data make-demo DIR --type "
         << demo::DemoTypeName(GetParam().type) << " --script " << kept;
+}
+
+TEST_P(DemoTypeSet, SkeletonTellsItsGameType) {
+    EXPECT_NE(set_.Script.find(std::string("gametype ") + GetParam().gameType + "\r\n"),
+              std::string::npos);
+    const std::string skeleton = dir_ / "skeleton.zpk";
+    const test::ToolRun run = test::RunTool({"skeleton", folder_, skeleton});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(test::ReadFile(skeleton).find(std::string("gametype ") + GetParam().gameType + "\r\n"),
+              std::string::npos)
+        << test::ReadFile(skeleton);
 }
 
 std::string TypeName(const ::testing::TestParamInfo<TypeCase>& info) {
