@@ -427,8 +427,11 @@ IndexedPicture GoblinFrame(int rotation, int step) {
     const bool back = std::cos(a) < -0.3;
     const int sway = step == 1 ? -3 : step == 2 ? 3 : 0;
     // Legs.
-    c.Fill(25 + sway, 48, 5, 16 - (step == 1 ? 2 : 0), kBrown);
-    c.Fill(34 - sway, 48, 5, 16 - (step == 2 ? 2 : 0), kBrown);
+    // Legs in dark hose with black boots, clear of the brown floor.
+    c.Fill(25 + sway, 48, 5, 16 - (step == 1 ? 2 : 0), kDarkGrey);
+    c.Fill(34 - sway, 48, 5, 16 - (step == 2 ? 2 : 0), kDarkGrey);
+    c.Fill(24 + sway, 60 - (step == 1 ? 2 : 0), 7, 4, kBlack);
+    c.Fill(33 - sway, 60 - (step == 2 ? 2 : 0), 7, 4, kBlack);
     // Robe and arms.
     c.Ellipse(32, 38, 12 - static_cast<int>(std::abs(side) * 3), 14, kGreen, kLightGreen);
     c.Ellipse(32 - static_cast<int>(side * 12) - 10, 38 + sway, 3, 8, kGreen, kLightGreen);
@@ -580,10 +583,12 @@ IndexedPicture StatusBarTrilogy() {
 }
 
 IndexedPicture SideBar() {
+    // The face and the charge bar are centred by the charge bar's width: the
+    // face at 16 from the top and left, the charge bar 16 above the bottom.
     EgaCanvas c = Panel(64, 144, 7);
-    Well(c, 12, 12, 40, 64, kBlack); // the face
-    c.Text(20, 80, "BODY", kYellow);
-    Well(c, 24, 88, 16, 48, kBlack); // the charge
+    Well(c, 16, 16, 32, 40, kBlack);
+    c.Text(24, 64, "BODY", kYellow);
+    Well(c, 16, 80, 32, 48, kBlack);
     return c.Picture();
 }
 
@@ -607,34 +612,34 @@ IndexedPicture CompassFrame(int frame) {
 }
 
 IndexedPicture FaceBar(bool dead) {
-    EgaCanvas c(40, 64, kBlack);
+    EgaCanvas c(32, 40, kBlack);
     if (dead) {
-        c.Ellipse(20, 30, 14, 18, kDarkGrey, kGrey);
-        c.Fill(12, 24, 5, 5, kBlack);
-        c.Fill(23, 24, 5, 5, kBlack);
-        c.Fill(16, 40, 8, 3, kBlack);
+        c.Ellipse(16, 19, 11, 14, kDarkGrey, kGrey);
+        c.Fill(10, 15, 4, 4, kBlack);
+        c.Fill(19, 15, 4, 4, kBlack);
+        c.Fill(13, 26, 7, 2, kBlack);
         return c.Picture();
     }
-    c.Ellipse(20, 30, 14, 18, kBrown, kLightRed);
-    c.Ellipse(20, 14, 15, 8, kBrown, kYellow); // hair
-    c.Fill(12, 26, 5, 3, kWhite);
-    c.Fill(23, 26, 5, 3, kWhite);
-    c.Set(14, 27, kBlue);
-    c.Set(25, 27, kBlue);
-    c.Fill(15, 40, 10, 2, kRed);
-    c.Fill(0, 52, 40, 12, kBlue); // shoulders
+    c.Ellipse(16, 19, 11, 14, kBrown, kLightRed);
+    c.Ellipse(16, 7, 12, 6, kBrown, kYellow); // hair
+    c.Fill(10, 16, 4, 2, kWhite);
+    c.Fill(19, 16, 4, 2, kWhite);
+    c.Set(11, 16, kBlue);
+    c.Set(20, 16, kBlue);
+    c.Fill(12, 26, 8, 2, kRed);
+    c.Fill(0, 34, 32, 6, kBlue); // shoulders
     return c.Picture();
 }
 
 IndexedPicture ChargeBar(bool full) {
-    EgaCanvas c(16, 48, kBlack);
+    EgaCanvas c(32, 48, kBlack);
     for (int y = 0; y < 48; ++y)
-        for (int x = 1; x < 15; ++x)
+        for (int x = 1; x < 31; ++x)
             if (full)
                 c.Shade(x, y, kRed, kYellow, 16 - y / 3);
             else
                 c.Shade(x, y, kBlack, kDarkGrey, 6);
-    c.Frame(0, 0, 16, 48, kGrey, kDarkGrey);
+    c.Frame(0, 0, 32, 48, kGrey, kDarkGrey);
     return c.Picture();
 }
 

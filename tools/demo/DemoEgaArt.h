@@ -93,8 +93,8 @@ IndexedPicture StatusBarCatacomb3D();   // 320 x 56
 IndexedPicture StatusBarTrilogy();      // 320 x 72
 IndexedPicture SideBar();               // 64 x 144
 IndexedPicture CompassFrame(int frame); // 32 x 16; frame 0..15, or -1 the trilogy's dial
-IndexedPicture FaceBar(bool dead);      // 40 x 64
-IndexedPicture ChargeBar(bool full);    // 16 x 48
+IndexedPicture FaceBar(bool dead);      // 32 x 40
+IndexedPicture ChargeBar(bool full);    // 32 x 48
 IndexedPicture ScrollPiece(int part);   // -1 top, -2 bottom, else the scroll's text n
 IndexedPicture GemBack();               // 48 x 16
 IndexedPicture Gem(int n);              // 8 x 8
