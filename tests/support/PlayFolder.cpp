@@ -14,13 +14,15 @@ PlayFolder::PlayFolder() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     fs::create_directories(dir_.Path() / "Games");
-    // A folder of links rather than a link to the folder, so that a test's
-    // own scripts land here and not in the source tree.
-    const fs::path scripts = dir_.Path() / "Scripts";
-    fs::create_directory(scripts);
+    // The shipped scripts and the demo game's, which the build makes: a
+    // folder of links, so that the scripts of the sets a test writes land
+    // here and not in the source tree.
+    fs::create_directories(dir_.Path() / "Scripts");
     for (const auto& entry : fs::directory_iterator(VELMORA_SCRIPTS_DEFAULT))
-        if (entry.path().extension() == ".zpk")
-            fs::create_symlink(entry.path(), scripts / entry.path().filename());
+        fs::create_symlink(entry.path(), dir_.Path() / "Scripts" / entry.path().filename());
+    std::error_code error;
+    if (fs::exists(VELMORA_DEMO_SCRIPT, error))
+        fs::create_symlink(VELMORA_DEMO_SCRIPT, dir_.Path() / "Scripts" / "Demo.zpk");
 }
 
 std::string PlayFolder::MakeGameFolder(const std::string& name) {
@@ -29,9 +31,10 @@ std::string PlayFolder::MakeGameFolder(const std::string& name) {
     return folder.string();
 }
 
-
 bool PlayFolder::AddGame(const std::string& set) {
-    const std::string data = GameDataFolder(set);
+    const std::string data = set == kDemoGame ? std::string(VELMORA_DEMO_GAME) : GameDataFolder(set);
+    if (set == kDemoGame && !fs::is_directory(data))
+        return false;
     if (data.empty())
         return false;
     std::error_code error;

@@ -408,6 +408,7 @@ struct Figure {
     int Squash = 0;    // rows taken off the height (falling)
     int Lean = 0;      // sideways shift of the upper body
     int LegStride = 0; // -2..2: walking
+    int ArmSwing = 0;  // -2..2: the arms' swing while walking
     int Width = 20;    // body width, narrower seen from the side
     double Facing = 0; // sin of the view angle: where the nose points, -1..1
     bool Front = true; // face visible
@@ -439,7 +440,8 @@ void DrawFigure(Canvas& c, const Figure& f) {
     // Arms.
     const int shoulder = y(17);
     for (int side = -1; side <= 1; side += 2)
-        c.Rect(f.Cx + side * (half + 1) - 2 + f.Lean, shoulder, 4, y(32) - shoulder, Shade(Ramp::Olive, 4));
+        c.Rect(f.Cx + side * (half + 1) - 2 + f.Lean, shoulder + side * f.ArmSwing, 4, y(32) - shoulder,
+               Shade(Ramp::Olive, 4));
     // Head: face or back of the head, turned by Facing.
     const int hx = f.Cx + f.Lean + static_cast<int>(std::lround(f.Facing * 2));
     c.ShadedEllipse(hx, y(10), 6, 7, f.Front ? Ramp::Skin : Ramp::Rust, f.Front ? 5 : 2, f.Front ? 13 : 7);
@@ -497,9 +499,9 @@ Canvas EnemySprite(EnemyPose pose, int rotation, int size) {
     case EnemyPose::Stand:
         break;
     case EnemyPose::Walk1: f.LegStride = 2; f.Top = 5; break;
-    case EnemyPose::Walk2: f.LegStride = 0; break;
+    case EnemyPose::Walk2: f.LegStride = 1; f.ArmSwing = 2; break;
     case EnemyPose::Walk3: f.LegStride = -2; f.Top = 5; break;
-    case EnemyPose::Walk4: f.LegStride = 0; break;
+    case EnemyPose::Walk4: f.LegStride = -1; f.ArmSwing = -2; break;
     case EnemyPose::Pain1: f.Hurt = true; f.Lean = -3; f.Facing = 0; f.Front = true; f.Width = 20; break;
     case EnemyPose::Pain2: f.Hurt = true; f.Lean = 3; f.Facing = 0; f.Front = true; f.Width = 20; break;
     case EnemyPose::Die1: f.Hurt = true; f.Lean = -4; f.Squash = 6; f.Facing = 0; f.Width = 20; break;
@@ -519,8 +521,8 @@ Canvas EnemySprite(EnemyPose pose, int rotation, int size) {
 namespace {
 
 void DrawHand(Canvas& c, int x, int y) {
-    c.ShadedEllipse(x, y, 7, 6, Ramp::Skin, 5, 13);
-    c.Cylinder(x - 6, y + 4, 12, 64 - y - 4, Ramp::Olive, 3, 9); // sleeve
+    c.ShadedEllipse(x, y, 6, 5, Ramp::Skin, 5, 13);
+    c.Cylinder(x - 5, y + 3, 10, 64 - y - 3, Ramp::Olive, 3, 9); // sleeve
 }
 
 } // namespace
@@ -543,19 +545,22 @@ Canvas WeaponSprite(PlayerWeapon weapon, int frame, int size) {
     }
     case PlayerWeapon::Pistol:
     case PlayerWeapon::Repeater: {
+        // Held low in the middle, seen from behind: the barrel's top and
+        // sides, the bore's end, a sight, the hand round the grip.
         const bool repeater = weapon == PlayerWeapon::Repeater;
-        const int w = repeater ? 14 : 10;
-        const int top = repeater ? 26 : 34;
-        c.Cylinder(32 - w / 2, top + dy, w, 46 - top, Ramp::Steel, 2, 12); // the barrel, seen from behind
-        c.Rect(32 - 2, top + dy, 4, 3, Shade(Ramp::Grey, 0));             // the bore
-        c.Rect(31, top - 3 + dy, 2, 3, Shade(Ramp::Steel, 13));           // sight
-        if (repeater) {
-            c.Rect(32 - w / 2 - 4, top + 10 + dy, 4, 12, Shade(Ramp::Wood, 6));
-            c.Rect(32 + w / 2, top + 10 + dy, 4, 12, Shade(Ramp::Wood, 6));
+        const int w = repeater ? 10 : 8;
+        const int top = (repeater ? 40 : 44) + dy;
+        c.Cylinder(32 - w / 2, top, w, 56 - top, Ramp::Steel, 2, 12);
+        c.Rect(32 - w / 2, top, w, 1, Shade(Ramp::Steel, 14));
+        c.Rect(31, top + 1, 2, 2, Shade(Ramp::Grey, 0)); // the bore
+        c.Rect(31, top - 2, 2, 2, Shade(Ramp::Steel, 13)); // sight
+        if (repeater) { // the cooling jacket's slots
+            for (int y = top + 4; y < 54; y += 3)
+                c.Rect(30, y, 4, 1, Shade(Ramp::Steel, 3));
         }
         if (frame == 2)
-            c.ShadedEllipse(32, top - 6 + dy, repeater ? 12 : 9, repeater ? 9 : 7, Ramp::Flame, 9, 15);
-        DrawHand(c, 32, 50 + dy / 2);
+            c.ShadedEllipse(32, top - 5, repeater ? 9 : 7, repeater ? 7 : 5, Ramp::Flame, 9, 15);
+        DrawHand(c, 32, 57 + dy / 2);
         break;
     }
     }
