@@ -1,5 +1,6 @@
 #include "tools/demo/DemoCatacomb.h"
 
+#include "tools/demo/DemoArt.h"
 #include "tools/demo/DemoEgaArt.h"
 #include "tools/demo/DemoMusic.h"
 #include "tools/demo/DemoSound.h"
@@ -481,7 +482,7 @@ DemoSet CatacombDemo(bool trilogy) {
 
     GraphicsContent& g = set.Graphics;
     g.Ega = true;
-    g.Fonts = {EgaFont(1), EgaFont(2)};
+    g.Fonts = {GraphicsFont(LoadDemoFont(1), true), GraphicsFont(LoadDemoFont(2), true)};
     PictureList pictures = CatacombPictures(trilogy);
     g.Pictures = pictures.Pictures();
     for (int frame = 0; frame < 3; ++frame) {

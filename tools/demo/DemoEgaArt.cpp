@@ -154,26 +154,6 @@ IndexedPicture EgaCanvas::Picture() const { return {width_, height_, pixels_}; }
 
 int TextWidth(const std::string& text) { return static_cast<int>(text.size()) * 4; }
 
-FontContent EgaFont(int scale) {
-    FontContent font;
-    font.Height = 7 * scale;
-    for (int code = 32; code < 128; ++code) {
-        const Glyph* g = FindGlyph(static_cast<char>(code));
-        if (code != ' ' && g == nullptr)
-            continue;
-        const int width = (g == nullptr ? 3 : 4) * scale;
-        std::vector<std::uint8_t> ink(static_cast<std::size_t>(width * font.Height), 0);
-        if (g != nullptr)
-            for (int y = 0; y < 5 * scale; ++y)
-                for (int x = 0; x < 3 * scale; ++x)
-                    if ((g->rows[static_cast<std::size_t>(y / scale)] >> (2 - x / scale)) & 1)
-                        ink[static_cast<std::size_t>((y + scale) * width + x)] = 1;
-        font.Widths[static_cast<std::size_t>(code)] = width;
-        font.Glyphs[static_cast<std::size_t>(code)] = ink;
-    }
-    return font;
-}
-
 IndexedPicture Darker(const IndexedPicture& picture) {
     // Each colour's darker neighbour; see-through 5 stays.
     static constexpr std::uint8_t darker[16] = {0, 0, 0, 1, 0, 5, 4, 8, 0, 1, 2, 3, 4, 8, 6, 7};

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "data/Picture.h"
-#include "tools/writers/GraphicsWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -57,8 +56,6 @@ class EgaCanvas {
 };
 
 int TextWidth(const std::string& text);
-// The block letters as an EGA font, each pixel scale x scale.
-FontContent EgaFont(int scale);
 // The same picture a few shades darker (the east and west faces of walls).
 IndexedPicture Darker(const IndexedPicture& picture);
 
