@@ -71,12 +71,12 @@ constexpr const char* kCrypt[] = {
     "WWWW.WWWW", //
     "WWWWyWWWW", //
     "WWWWcWWWW", //
-    "WWWW.WWWW", //
+    "WWWWnWWWW", //
     "####D####", //
-    "#l..n..l#", //
-    "#...s...#", //
-    "#r..p..f#", //
-    "#...b...#", //
+    "#l..s..l#", //
+    "#...p...#", //
+    "#r..b..f#", //
+    "#.......#", //
     "#l..@..l#", //
     "#########", //
 };

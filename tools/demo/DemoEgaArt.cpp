@@ -311,12 +311,17 @@ IndexedPicture DoorSide() {
 IndexedPicture ItemSprite(EgaItem item) {
     EgaCanvas c = Clear();
     switch (item) {
-    case EgaItem::Bolt: // a rolled parchment of lightning: a zigzag
-        for (int i = 0; i < 20; ++i) {
-            const int x = 26 + ((i / 4) % 2 == 0 ? i % 4 : 4 - i % 4) * 3;
-            c.Fill(x, 38 + i, 4, 1, i % 3 == 0 ? kWhite : kYellow);
-        }
+    case EgaItem::Bolt: { // a lightning bolt standing on its point
+        const int points[][2] = {{38, 30}, {27, 46}, {35, 46}, {25, 63}};
+        for (int s = 0; s < 3; ++s)
+            for (int i = 0; i <= 24; ++i) {
+                const int x = points[s][0] + (points[s + 1][0] - points[s][0]) * i / 24;
+                const int y = points[s][1] + (points[s + 1][1] - points[s][1]) * i / 24;
+                c.Fill(x - 2, y - 1, 5, 3, kYellow);
+                c.Set(x, y, kWhite);
+            }
         break;
+    }
     case EgaItem::Nuke:
         c.Ellipse(32, 50, 9, 9, kRed, kYellow);
         c.Fill(30, 38, 4, 4, kLightRed);
