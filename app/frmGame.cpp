@@ -74,6 +74,10 @@ public:
         if (Hooks().ShowAreaName)
             Hooks().ShowAreaName();
     }
+    void ShowScroll(int n) override {
+        if (Hooks().ShowScroll)
+            Hooks().ShowScroll(n);
+    }
     void ClearFlashes() override { velmora::ClearFlashes(); }
     void ClearKeys() override { velmora::ClearKeys(); }
     void WaitTics(int tics) override { velmora::WaitTics(tics); }

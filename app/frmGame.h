@@ -56,6 +56,8 @@ struct GameHooks {
     std::function<void()> DrawKeys;
     std::function<void()> DrawLevel;
     std::function<void()> ShowAreaName;
+    // Scroll n on the whole screen until a key is pressed.
+    std::function<void(int n)> ShowScroll;
     std::function<void()> ResetFaceTime;
     // A single item the world changed (StatusItem::All goes to DrawAllStatus).
     std::function<void(StatusItem item)> RedrawStatusItem;
