@@ -188,6 +188,32 @@ TEST(DemoSounds, EveryEffectInAllThreeForms) {
     EXPECT_THROW(demo::DemoSoundIndex("NOSUCH"), std::runtime_error);
 }
 
+int Brightness(const demo::Rgb& c) {
+    return c.R * 3 + c.G * 6 + c.B;
+}
+
+TEST(DemoPalette, RampsRiseFromDarkToLightAndKeepTheTransparentIndexFree) {
+    const auto palette = demo::DemoPalette();
+    for (int r = 0; r < demo::kRampCount; ++r) {
+        const auto ramp = static_cast<demo::Ramp>(r);
+        for (int s = 1; s < demo::kShades - 1; ++s)
+            EXPECT_GT(Brightness(palette[demo::Shade(ramp, s)]), Brightness(palette[demo::Shade(ramp, s - 1)]))
+                << "ramp " << r << " shade " << s;
+        EXPECT_EQ(demo::Shade(ramp, -3), demo::Shade(ramp, 0)) << "clamped";
+        EXPECT_NE(demo::Shade(ramp, 99), 255);
+    }
+    const auto six = demo::DemoPalette6Bit();
+    EXPECT_EQ(six[3 * 15], 63); // white
+    EXPECT_TRUE(std::all_of(six.begin(), six.end(), [](std::uint8_t v) { return v < 64; }));
+    // EGA pictures: the standard colours stay, the rest take the nearest of them.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(demo::EgaColourOf(static_cast<std::uint8_t>(i)), i);
+    EXPECT_EQ(demo::EgaColourOf(demo::Shade(demo::Ramp::Gold, 15)), 14);
+    EXPECT_EQ(demo::EgaColourOf(demo::Shade(demo::Ramp::Grey, 0)), 0);
+    const IndexedPicture ega = demo::ToPicture(demo::TitlePicture("EGA", "TEST"), true);
+    EXPECT_TRUE(std::all_of(ega.Pixels.begin(), ega.Pixels.end(), [](std::uint8_t v) { return v < 16; }));
+}
+
 int DistinctColours(const demo::Canvas& canvas) {
     return static_cast<int>(std::set<std::uint8_t>(canvas.Pixels().begin(), canvas.Pixels().end()).size());
 }

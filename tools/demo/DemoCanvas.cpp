@@ -82,23 +82,35 @@ std::uint8_t Shade(Ramp ramp, int shade) {
     return static_cast<std::uint8_t>(kFirstRampColour + r * kShades + std::clamp(shade, 0, top));
 }
 
-std::uint8_t EgaColourOf(std::uint8_t vgaIndex) {
-    if (vgaIndex < 16)
-        return vgaIndex;
+namespace {
+
+// Nearest standard colour of every palette entry, worked out once.
+std::array<std::uint8_t, 256> NearestStandardColours() {
     const std::array<Rgb, 256> palette = DemoPalette();
-    const Rgb c = palette[vgaIndex];
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < 16; ++i) {
-        const Rgb& s = kStandardColours[static_cast<std::size_t>(i)];
-        const long d = (c.R - s.R) * (c.R - s.R) + (c.G - s.G) * (c.G - s.G) +
-                       (c.B - s.B) * (c.B - s.B);
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = i;
+    std::array<std::uint8_t, 256> nearest{};
+    for (std::size_t v = 0; v < palette.size(); ++v) {
+        const Rgb c = palette[v];
+        int best = 0;
+        long bestDistance = -1;
+        for (int i = 0; i < 16; ++i) {
+            const Rgb& s = kStandardColours[static_cast<std::size_t>(i)];
+            const long d = (c.R - s.R) * (c.R - s.R) + (c.G - s.G) * (c.G - s.G) +
+                           (c.B - s.B) * (c.B - s.B);
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
         }
+        nearest[v] = static_cast<std::uint8_t>(v < 16 ? v : static_cast<std::size_t>(best));
     }
-    return static_cast<std::uint8_t>(best);
+    return nearest;
+}
+
+} // namespace
+
+std::uint8_t EgaColourOf(std::uint8_t vgaIndex) {
+    static const std::array<std::uint8_t, 256> nearest = NearestStandardColours();
+    return nearest[vgaIndex];
 }
 
 std::uint32_t DemoRandom::Next() {
