@@ -69,6 +69,39 @@ TEST_P(DemoTypeView, FirstMapShowsTexturedWallsBetweenItsFlats) {
         EXPECT_EQ(view.Width, 1280);
 }
 
+// Every picture the maps can show has its texture: walls, door leaves and
+// sides, objects, and each of the eight views of a turning actor's states
+// (on EGA sets only the pictures the script names become textures).
+TEST_P(DemoTypeView, EveryPictureTheMapsShowHasATexture) {
+    test::TempDir dir;
+    const demo::DemoSet set = demo::BuildDemo(GetParam().type);
+    demo::WriteDemo(set, dir / "set", dir / "demo.zpk");
+    test::EngineHarness h(dir / "set", dir / "demo.zpk");
+    const GameDefinition& game = CurrentGame();
+    const auto expectTexture = [](int index, const std::string& what) {
+        EXPECT_NE(WallSpriteTexture(index), nullptr) << what << " (" << index << ")";
+    };
+    for (const WallDef& wall : game.WallDefs) {
+        for (const int frame : wall.NorthSouthFrames)
+            expectTexture(frame, "wall " + std::to_string(wall.Code));
+        for (const int frame : wall.EastWestFrames)
+            expectTexture(frame, "wall " + std::to_string(wall.Code));
+    }
+    for (const DoorDef& door : game.DoorDefs)
+        for (const int texture : {door.HorizontalNorth, door.HorizontalSouth, door.VerticalWest,
+                                  door.VerticalEast, door.SideNorthSouth, door.SideEastWest})
+            expectTexture(texture, "door " + std::to_string(door.Code));
+    for (const ObjectDef& object : game.ObjectDefs)
+        if (object.MapCode != -1)
+            expectTexture(object.Sprite, "object " + std::to_string(object.MapCode));
+    for (std::size_t c = FirstScriptClass; c < game.Classes.size(); ++c)
+        for (const auto& states : game.Classes[c].States)
+            for (const ActorState& state : states)
+                for (int view = 0; view < (state.Rotate ? 8 : 1); ++view)
+                    expectTexture(state.Sprite + view, game.Classes[c].Name + " view " +
+                                                           std::to_string(view));
+}
+
 std::string TypeName(const ::testing::TestParamInfo<ViewCase>& info) {
     return std::string(demo::DemoTypeName(info.param.type));
 }

@@ -48,6 +48,7 @@ enum InfoCode : std::uint16_t {
     kPlantCode,
     kExitGateCode,
     kGoblinStand = 60, // 60..63 by direction: east, north, west, south
+    kGoblinViews = 90, // 90..92, never placed
 };
 
 // Info-plane marks of the trilogy's special walls.
@@ -411,6 +412,12 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
     }
     if (!trilogy)
         s << "addobject " + Num(kExitGateCode) + " " + pic("GateSprite") + " exitgate";
+    s << "; the goblin's turned views as objects no map places, eight frames each: only the"
+      << "; first picture of a state becomes a texture, the objects' frames all do";
+    for (int step = 0; step < 3; ++step)
+        s << "addobject " + Num(kGoblinViews + step) + " " + pic("Goblin" + Num(step) + "_0") +
+                 " decoration"
+          << "animate " + Num(kGoblinViews + step) + " 7 1";
     for (const InfoCode pickup : {kBoltCode, kNukeCode, kPotionCode, kScrollCode, kChestCode,
                                   kTreasureCode})
         s << "setsound " + Num(pickup) + " " + snd("PICKUP");
