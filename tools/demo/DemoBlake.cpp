@@ -59,10 +59,10 @@ constexpr const char* kDeck[] = {
     "M...h...M", //
     "BBBBDBBBB", //
     "BBBB.BBBB", //
-    "B.l...l.B", //
-    "B...c...B", //
+    "B.l.c.l.B", //
     "B...a...B", //
-    "Br..k..rB", //
+    "B...k...B", //
+    "Br.....rB", //
     "B...@...B", //
     "BBBBBBBBB", //
 };
