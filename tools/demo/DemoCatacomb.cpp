@@ -43,6 +43,7 @@ enum InfoCode : std::uint16_t {
     kChestCode,
     kKeyCode,
     kTreasureCode,
+    kGemCode,
     kLampCode,
     kBarrelCode,
     kPlantCode,
@@ -59,13 +60,14 @@ constexpr std::uint16_t kTrilogyNextMap = 0xFF00;
 // The first crypt. Walls: # stone, B brick, W wood, M metal, x weak, k key
 // wall, G the gate, D a door passed north-south; things on the floor:
 // @ the player facing north, b bolt, n nuke, p potion, s scroll, c chest,
-// y key, t treasure, l lamp pillar, r barrel, f plant, g a goblin facing south.
+// y key, t treasure, j a gem (treasure in Catacomb 3-D, which has no gems),
+// l lamp pillar, r barrel, f plant, g a goblin facing south.
 constexpr const char* kCrypt[] = {
     "#########", //
     "####G####", //
     "###l.l###", //
     "BBBBxBBBB", //
-    "Br..t..fB", //
+    "Br..j..fB", //
     "B...g...B", //
     "Bt.....tB", //
     "MMMMkMMMM", //
@@ -138,6 +140,8 @@ MapContent BuildMap(const char* const (&rows)[Rows], const std::string& name, bo
                 if (const auto t = thingOf.find(c); t != thingOf.end())
                     info[at(x, y)] = t->second;
             }
+            if (c == 'j')
+                info[at(x, y)] = trilogy ? std::uint16_t{kGemCode} : std::uint16_t{kTreasureCode};
             if (trilogy && c == 'x')
                 info[at(x, y)] = kTrilogyWeak;
             if (trilogy && c == 'k') {
@@ -191,7 +195,7 @@ PictureList CatacombPictures(bool trilogy) {
     const std::pair<const char*, EgaItem> items[] = {
         {"Bolt", EgaItem::Bolt},         {"Nuke", EgaItem::Nuke},     {"Potion", EgaItem::Potion},
         {"Scroll", EgaItem::Scroll},     {"Chest", EgaItem::Chest},   {"Key", EgaItem::Key},
-        {"Treasure", EgaItem::Treasure}, {"Lamp", EgaItem::Lamp},     {"Barrel", EgaItem::Barrel},
+        {"Treasure", EgaItem::Treasure}, {"Gem", EgaItem::Gem},       {"Lamp", EgaItem::Lamp},     {"Barrel", EgaItem::Barrel},
         {"Plant", EgaItem::Plant},       {"GateSprite", EgaItem::Gate}};
     for (const auto& [name, item] : items)
         list.Add(name, ItemSprite(item));
@@ -398,7 +402,9 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
       << "addtype treasure oc_treasure 100"
       << "addtype solid oc_solid"
       << "addtype decoration oc_normal";
-    if (!trilogy)
+    if (trilogy)
+        s << "addtype gem oc_gem 1";
+    else
         s << "addtype exitgate oc_exitgate";
     const std::pair<InfoCode, const char*> objects[] = {
         {kBoltCode, "Bolt bolt"},         {kNukeCode, "Nuke nuke"},     {kPotionCode, "Potion potion"},
@@ -410,7 +416,10 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
         const std::size_t space = text.find(' ');
         s << "addobject " + Num(code) + " " + pic(text.substr(0, space)) + " " + text.substr(space + 1);
     }
-    if (!trilogy)
+    if (trilogy)
+        s << "addobject " + Num(kGemCode) + " " + pic("Gem") + " gem"
+          << "setsound " + Num(kGemCode) + " " + snd("KEYPICKUP");
+    else
         s << "addobject " + Num(kExitGateCode) + " " + pic("GateSprite") + " exitgate";
     s << "; the goblin's turned views as objects no map places, eight frames each: only the"
       << "; first picture of a state becomes a texture, the objects' frames all do";

@@ -359,6 +359,17 @@ IndexedPicture ItemSprite(EgaItem item) {
         for (int i = 0; i < 7; ++i)
             c.Ellipse(24 + (i % 4) * 5, 56 - (i / 4) * 5, 4, 3, kBrown, kYellow);
         break;
+    case EgaItem::Gem: // a cut red stone on the floor
+        for (int y = 44; y < 62; ++y)
+            for (int x = 22; x < 42; ++x) {
+                const int dx = std::abs(x - 32);
+                if (dx > (y < 50 ? (y - 44) * 2 : (62 - y) * 10 / 12))
+                    continue;
+                c.Shade(x, y, kRed, kLightRed, 14 - dx / 2 - (y - 44) / 3);
+            }
+        c.Set(29, 48, kWhite);
+        c.Set(30, 47, kWhite);
+        break;
     case EgaItem::Lamp: // a pillar with a flame on top
         for (int y = 20; y < 64; ++y)
             for (int x = 26; x < 38; ++x)

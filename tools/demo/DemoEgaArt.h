@@ -71,7 +71,7 @@ IndexedPicture DoorFace();
 IndexedPicture DoorSide();
 
 // Sprites, 64 x 64 with colour 5 around them.
-enum class EgaItem { Bolt, Nuke, Potion, Scroll, Chest, Key, Treasure, Lamp, Barrel, Plant, Gate };
+enum class EgaItem { Bolt, Nuke, Potion, Scroll, Chest, Key, Treasure, Gem, Lamp, Barrel, Plant, Gate };
 IndexedPicture ItemSprite(EgaItem item);
 
 // The enemy: a hooded goblin. Rotation 0 faces the viewer, each next one is
