@@ -82,8 +82,9 @@ TEST_P(DemoTypeSet, SkeletonTellsItsGameType) {
     const std::string skeleton = dir_ / "skeleton.zpk";
     const test::ToolRun run = test::RunTool({"skeleton", folder_, skeleton});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(test::ReadFile(skeleton).find(std::string("gametype ") + GetParam().gameType + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        test::ReadFile(skeleton).find(std::string("gametype ") + GetParam().gameType + "\r\n"),
+        std::string::npos)
         << test::ReadFile(skeleton);
 }
 

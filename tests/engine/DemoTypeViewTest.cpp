@@ -61,7 +61,8 @@ TEST_P(DemoTypeView, FirstMapShowsTexturedWallsBetweenItsFlats) {
     EXPECT_GE(changes, 20) << "the walls look flat";
     // The view ends where the bars begin: the status bar below, and on
     // Catacomb 3-D the side bar at the right.
-    EXPECT_EQ(view.Y + view.Height, Picture(CurrentGame().PictureRoles[pt_statusbar])->DestRect.top);
+    EXPECT_EQ(view.Y + view.Height,
+              Picture(CurrentGame().PictureRoles[pt_statusbar])->DestRect.top);
     const int sideBar = CurrentGame().PictureRoles[pt_sidebar];
     if (GetParam().gameType == gt_catacomb3d)
         EXPECT_EQ(view.X + view.Width, Picture(sideBar)->DestRect.left);
@@ -98,8 +99,8 @@ TEST_P(DemoTypeView, EveryPictureTheMapsShowHasATexture) {
         for (const auto& states : game.Classes[c].States)
             for (const ActorState& state : states)
                 for (int view = 0; view < (state.Rotate ? 8 : 1); ++view)
-                    expectTexture(state.Sprite + view, game.Classes[c].Name + " view " +
-                                                           std::to_string(view));
+                    expectTexture(state.Sprite + view,
+                                  game.Classes[c].Name + " view " + std::to_string(view));
 }
 
 std::string TypeName(const ::testing::TestParamInfo<ViewCase>& info) {

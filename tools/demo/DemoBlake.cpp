@@ -92,12 +92,12 @@ MapContent BuildMap(const char* const (&rows)[Rows], const std::string& name, bo
     const std::size_t cells = static_cast<std::size_t>(map.Width * map.Height);
     std::vector<std::uint16_t> walls(cells, 0), things(cells, 0), unused(cells, 0);
     static const std::map<char, std::uint16_t> wallOf = {
-        {'#', kStoneWall}, {'B', kBrickWall}, {'M', kMetalWall}, {'P', kPipeWall},
+        {'#', kStoneWall}, {'B', kBrickWall},     {'M', kMetalWall},     {'P', kPipeWall},
         {'E', kSwitchOff}, {'D', kPlainDoor + 1}, {'L', kLockedDoor + 1}};
     static const std::map<char, std::uint16_t> thingOf = {
-        {'@', kPlayerNorth}, {'a', kClipCode},   {'h', kFirstAidCode}, {'c', kChaliceCode},
-        {'k', kCrownCode},   {'y', kGoldKeyCode}, {'l', kLampCode},    {'t', kTableCode},
-        {'r', kBarrelCode},  {'f', kPlantCode},  {'i', kPillarCode},   {'g', kGuardStand + 3}};
+        {'@', kPlayerNorth}, {'a', kClipCode},    {'h', kFirstAidCode}, {'c', kChaliceCode},
+        {'k', kCrownCode},   {'y', kGoldKeyCode}, {'l', kLampCode},     {'t', kTableCode},
+        {'r', kBarrelCode},  {'f', kPlantCode},   {'i', kPillarCode},   {'g', kGuardStand + 3}};
     for (int y = 0; y < map.Height; ++y)
         for (int x = 0; x < map.Width; ++x) {
             const char c = rows[y][x];
@@ -162,9 +162,10 @@ NamedList BlakeWalls() {
     return walls;
 }
 
-const std::pair<const char*, EnemyPose> kWalkPoses[] = {
-    {"Walk1", EnemyPose::Walk1}, {"Walk2", EnemyPose::Walk2},
-    {"Walk3", EnemyPose::Walk3}, {"Walk4", EnemyPose::Walk4}};
+const std::pair<const char*, EnemyPose> kWalkPoses[] = {{"Walk1", EnemyPose::Walk1},
+                                                        {"Walk2", EnemyPose::Walk2},
+                                                        {"Walk3", EnemyPose::Walk3},
+                                                        {"Walk4", EnemyPose::Walk4}};
 const std::pair<const char*, EnemyPose> kStillPoses[] = {
     {"Pain1", EnemyPose::Pain1},   {"Pain2", EnemyPose::Pain2},   {"Die1", EnemyPose::Die1},
     {"Die2", EnemyPose::Die2},     {"Die3", EnemyPose::Die3},     {"Dead", EnemyPose::Dead},
@@ -173,9 +174,9 @@ const std::pair<const char*, EnemyPose> kStillPoses[] = {
 NamedList BlakeSprites() {
     NamedList sprites;
     const std::pair<const char*, Prop> props[] = {
-        {"Lamp", Prop::Lamp},         {"Table", Prop::Table},       {"Barrel", Prop::Barrel},
-        {"Plant", Prop::Plant},       {"Pillar", Prop::Pillar},     {"Clip", Prop::AmmoClip},
-        {"FirstAid", Prop::FirstAid}, {"Chalice", Prop::Chalice},   {"Crown", Prop::Crown},
+        {"Lamp", Prop::Lamp},         {"Table", Prop::Table},     {"Barrel", Prop::Barrel},
+        {"Plant", Prop::Plant},       {"Pillar", Prop::Pillar},   {"Clip", Prop::AmmoClip},
+        {"FirstAid", Prop::FirstAid}, {"Chalice", Prop::Chalice}, {"Crown", Prop::Crown},
         {"GoldKey", Prop::GoldKey}};
     for (const auto& [name, prop] : props)
         sprites.Add(name, PropSprite(prop).Pixels());
@@ -201,8 +202,8 @@ Canvas BlakeStatusBar() {
     const struct {
         const char* Label;
         int Column, Columns;
-    } boxes[] = {{"FLOOR", 2, 2}, {"SCORE", 6, 6}, {"LIVES", 14, 1}, {"HEALTH", 21, 3},
-                 {"AMMO", 27, 2}};
+    } boxes[] = {
+        {"FLOOR", 2, 2}, {"SCORE", 6, 6}, {"LIVES", 14, 1}, {"HEALTH", 21, 3}, {"AMMO", 27, 2}};
     for (const auto& box : boxes) {
         const int x = box.Column * 8;
         const int w = box.Columns * 8;
@@ -210,7 +211,7 @@ Canvas BlakeStatusBar() {
         DrawText(c, font, x + w / 2 - TextWidth(font, box.Label) / 2, 36, box.Label,
                  Shade(Ramp::Sky, 13), Shade(Ramp::Steel, 1));
     }
-    c.Bevel(62, 12, 28, 36, Ramp::Navy, 3, 1); // the face's frame
+    c.Bevel(62, 12, 28, 36, Ramp::Navy, 3, 1);  // the face's frame
     c.Bevel(238, 2, 12, 36, Ramp::Steel, 2, 1); // keys
     c.Bevel(254, 6, 52, 28, Ramp::Steel, 2, 1); // weapon
     DrawText(c, font, 8, 3, "PTS DECK 7", Shade(Ramp::Gold, 12), Shade(Ramp::Steel, 1));
@@ -263,7 +264,9 @@ int SoundIndex(const std::vector<BlakeSound>& sounds, const std::string& name) {
     throw std::logic_error("no demo sound " + name);
 }
 
-std::string Num(int n) { return std::to_string(n); }
+std::string Num(int n) {
+    return std::to_string(n);
+}
 
 struct BlakePictures {
     std::vector<IndexedPicture> Pictures;
@@ -338,9 +341,7 @@ std::string BlakeScript(const BlakePictures& pictures, int firstPicture, int til
         .Line("end")
         .Line("");
     AddGamePal(s, false);
-    s.Line("")
-        .Comment("the sounds with digitised versions, in page-file order")
-        .Line("digimap");
+    s.Line("").Comment("the sounds with digitised versions, in page-file order").Line("digimap");
     for (const BlakeSound& sound : sounds)
         if (sound.Digitised)
             s.Line(snd(sound.Name));
@@ -387,11 +388,11 @@ std::string BlakeScript(const BlakePictures& pictures, int firstPicture, int til
         .Line("addtype crown oc_treasure 500")
         .Line("addtype goldkey oc_key 1");
     const std::pair<BlakeThing, const char*> objects[] = {
-        {kLampCode, "Lamp decoration"},   {kTableCode, "Table solid"},
-        {kBarrelCode, "Barrel solid"},    {kPlantCode, "Plant solid"},
-        {kPillarCode, "Pillar solid"},    {kClipCode, "Clip clip"},
+        {kLampCode, "Lamp decoration"},       {kTableCode, "Table solid"},
+        {kBarrelCode, "Barrel solid"},        {kPlantCode, "Plant solid"},
+        {kPillarCode, "Pillar solid"},        {kClipCode, "Clip clip"},
         {kFirstAidCode, "FirstAid firstaid"}, {kChaliceCode, "Chalice chalice"},
-        {kCrownCode, "Crown crown"},      {kGoldKeyCode, "GoldKey goldkey"}};
+        {kCrownCode, "Crown crown"},          {kGoldKeyCode, "GoldKey goldkey"}};
     for (const auto& [code, what] : objects) {
         const std::string text = what;
         const std::size_t space = text.find(' ');
@@ -439,7 +440,7 @@ std::string BlakeScript(const BlakePictures& pictures, int firstPicture, int til
         .Line("walls")
         .Comment("code, north-south face, east-west face");
     const std::pair<BlakeWall, const char*> wallDefs[] = {
-        {kStoneWall, "Stone"}, {kBrickWall, "Brick"},  {kMetalWall, "Metal"},
+        {kStoneWall, "Stone"}, {kBrickWall, "Brick"},     {kMetalWall, "Metal"},
         {kPipeWall, "Pipes"},  {kSwitchOff, "SwitchOff"}, {kSwitchOn, "SwitchOn"}};
     for (const auto& [code, name] : wallDefs)
         s.Line("addwall " + Num(code) + " " + wall(name) + " " + wall(std::string(name) + "Dark"));
@@ -463,10 +464,10 @@ DemoSet BlakeDemo() {
         return static_cast<std::uint16_t>(Shade(ceiling, ceilingShade) << 8 |
                                           Shade(floor, floorShade));
     };
-    set.Maps.Maps.push_back(BuildMap(kDeck, "Deck Seven", true,
-                                     flats(Ramp::Steel, 4, Ramp::Grey, 6)));
-    set.Maps.Maps.push_back(BuildMap(kBridge, "The Bridge", false,
-                                     flats(Ramp::Navy, 3, Ramp::Teal, 4)));
+    set.Maps.Maps.push_back(
+        BuildMap(kDeck, "Deck Seven", true, flats(Ramp::Steel, 4, Ramp::Grey, 6)));
+    set.Maps.Maps.push_back(
+        BuildMap(kBridge, "The Bridge", false, flats(Ramp::Navy, 3, Ramp::Teal, 4)));
 
     const std::vector<BlakeSound> sounds = BlakeSounds();
     for (const BlakeSound& s : sounds)

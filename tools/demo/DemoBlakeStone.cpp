@@ -2,6 +2,8 @@
 
 namespace velmora::demo {
 
-DemoSet BuildBlakeStoneDemo() { return BlakeDemo(); }
+DemoSet BuildBlakeStoneDemo() {
+    return BlakeDemo();
+}
 
 } // namespace velmora::demo

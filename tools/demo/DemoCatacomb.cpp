@@ -119,9 +119,9 @@ MapContent BuildMap(const char* const (&rows)[Rows], const std::string& name, bo
     static const std::map<char, std::uint16_t> wallOf = {
         {'#', kStone}, {'B', kBrick}, {'W', kWood}, {'M', kMetal}, {'x', kWeak}, {'k', kKeyWall}};
     static const std::map<char, std::uint16_t> thingOf = {
-        {'@', kPlayerNorth}, {'b', kBoltCode},   {'n', kNukeCode},   {'p', kPotionCode},
-        {'s', kScrollCode},  {'c', kChestCode},  {'y', kKeyCode},    {'t', kTreasureCode},
-        {'l', kLampCode},    {'r', kBarrelCode}, {'f', kPlantCode},  {'g', kGoblinStand + 3}};
+        {'@', kPlayerNorth}, {'b', kBoltCode},   {'n', kNukeCode},  {'p', kPotionCode},
+        {'s', kScrollCode},  {'c', kChestCode},  {'y', kKeyCode},   {'t', kTreasureCode},
+        {'l', kLampCode},    {'r', kBarrelCode}, {'f', kPlantCode}, {'g', kGoblinStand + 3}};
     for (int y = 0; y < map.Height; ++y)
         for (int x = 0; x < map.Width; ++x) {
             const char c = rows[y][x];
@@ -193,10 +193,10 @@ PictureList CatacombPictures(bool trilogy) {
     list.Add("Door", DoorFace());
     list.Add("DoorSide", DoorSide());
     const std::pair<const char*, EgaItem> items[] = {
-        {"Bolt", EgaItem::Bolt},         {"Nuke", EgaItem::Nuke},     {"Potion", EgaItem::Potion},
-        {"Scroll", EgaItem::Scroll},     {"Chest", EgaItem::Chest},   {"Key", EgaItem::Key},
-        {"Treasure", EgaItem::Treasure}, {"Gem", EgaItem::Gem},       {"Lamp", EgaItem::Lamp},     {"Barrel", EgaItem::Barrel},
-        {"Plant", EgaItem::Plant},       {"GateSprite", EgaItem::Gate}};
+        {"Bolt", EgaItem::Bolt},         {"Nuke", EgaItem::Nuke},   {"Potion", EgaItem::Potion},
+        {"Scroll", EgaItem::Scroll},     {"Chest", EgaItem::Chest}, {"Key", EgaItem::Key},
+        {"Treasure", EgaItem::Treasure}, {"Gem", EgaItem::Gem},     {"Lamp", EgaItem::Lamp},
+        {"Barrel", EgaItem::Barrel},     {"Plant", EgaItem::Plant}, {"GateSprite", EgaItem::Gate}};
     for (const auto& [name, item] : items)
         list.Add(name, ItemSprite(item));
     for (int step = 0; step < 3; ++step)
@@ -310,10 +310,12 @@ class Lines {
     std::string text_;
 };
 
-std::string Num(int n) { return std::to_string(n); }
+std::string Num(int n) {
+    return std::to_string(n);
+}
 
-std::string CatacombScript(bool trilogy, const PictureList& list, int firstPicture,
-                           int firstMasked, int tileChunk, int areaNamesChunk,
+std::string CatacombScript(bool trilogy, const PictureList& list, int firstPicture, int firstMasked,
+                           int tileChunk, int areaNamesChunk,
                            const std::vector<CatacombSound>& sounds) {
     const auto pic = [&](const std::string& name) { return Num(firstPicture + list.Index(name)); };
     const auto snd = [&](const std::string& name) { return Num(SoundIndex(sounds, name)); };
@@ -322,21 +324,16 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
                   : "; Goblin Crypt: the demo set of the Catacomb 3-D rules.")
       << "; Made by velmora-data make-demo; every number here is a chunk or sound of that set."
       << ""
-      << "gameinfo"
-      << std::string("gametype ") + (trilogy ? "gt_catacombtrilogy" : "gt_catacomb3d")
+      << "gameinfo" << std::string("gametype ") + (trilogy ? "gt_catacombtrilogy" : "gt_catacomb3d")
       << "nointermission"
-      << "setpicture pt_title " + pic("Title")
-      << "setpicture pt_statusbar " + pic("StatusBar")
+      << "setpicture pt_title " + pic("Title") << "setpicture pt_statusbar " + pic("StatusBar")
       << "setpicture pt_tile8 " + Num(tileChunk);
     if (trilogy) {
-        s << "setpicture pt_compass " + pic("Compass")
-          << "setpicture pt_gemback " + pic("GemBack")
+        s << "setpicture pt_compass " + pic("Compass") << "setpicture pt_gemback " + pic("GemBack")
           << "setpicture pt_firstgem " + pic("Gem0");
     } else {
-        s << "setpicture pt_sidebar " + pic("SideBar")
-          << "; sixteen compass frames follow this one"
-          << "setpicture pt_compass " + pic("Compass0")
-          << "setpicture pt_egaface " + pic("Face")
+        s << "setpicture pt_sidebar " + pic("SideBar") << "; sixteen compass frames follow this one"
+          << "setpicture pt_compass " + pic("Compass0") << "setpicture pt_egaface " + pic("Face")
           << "setpicture pt_egadeadface " + pic("DeadFace")
           << "setpicture pt_fullcharge " + pic("FullCharge")
           << "setpicture pt_nocharge " + pic("NoCharge");
@@ -344,18 +341,12 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
     s << "setpicture pt_scrolltop " + pic("ScrollTop")
       << "setpicture pt_firstscroll " + pic("ScrollText0")
       << "setpicture pt_scrollbottom " + pic("ScrollBottom")
-      << "setsound st_opendoor " + snd("DOOROPEN")
-      << "setsound st_closedoor " + snd("DOORCLOSE")
-      << "setsound st_noway " + snd("NOWAY")
-      << "setsound st_hitwall " + snd("HITWALL")
-      << "setsound st_donothing " + snd("NOTHING")
-      << "setsound st_leveldone " + snd("LEVELDONE")
-      << "setsound st_playerdeath " + snd("PLAYERHURT")
-      << "setsound st_1up " + snd("KEYPICKUP")
-      << "setsound st_menumove1 " + snd("MENUMOVE")
-      << "setsound st_menumove2 " + snd("MENUMOVE")
-      << "setsound st_menucancel " + snd("NOWAY")
-      << "setsound st_menuconfirm " + snd("MENUCONFIRM")
+      << "setsound st_opendoor " + snd("DOOROPEN") << "setsound st_closedoor " + snd("DOORCLOSE")
+      << "setsound st_noway " + snd("NOWAY") << "setsound st_hitwall " + snd("HITWALL")
+      << "setsound st_donothing " + snd("NOTHING") << "setsound st_leveldone " + snd("LEVELDONE")
+      << "setsound st_playerdeath " + snd("PLAYERHURT") << "setsound st_1up " + snd("KEYPICKUP")
+      << "setsound st_menumove1 " + snd("MENUMOVE") << "setsound st_menumove2 " + snd("MENUMOVE")
+      << "setsound st_menucancel " + snd("NOWAY") << "setsound st_menuconfirm " + snd("MENUCONFIRM")
       << "setsong mt_title 0"
       << "setsong mt_menu 0"
       << "setamount amtMaxBolts 8"
@@ -367,8 +358,7 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
       << "nummaps 2"
       << "mapmusic 1 1"
       << "mapmusic 2 1"
-      << "mapareanames 1 " + Num(areaNamesChunk)
-      << "; floor, then ceiling: EGA colours"
+      << "mapareanames 1 " + Num(areaNamesChunk) << "; floor, then ceiling: EGA colours"
       << "flatcolors 1 @06 @08"
       << "flatcolors 2 @08 @01"
       << "end"
@@ -376,16 +366,14 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
       << "projectile Missile"
       << "speed 9000"
       << "setdamage 10 12"
-      << "addsound ps_fire " + snd("THROW")
-      << "addsound ps_boom " + snd("BOOM")
+      << "addsound ps_fire " + snd("THROW") << "addsound ps_boom " + snd("BOOM")
       << "addstate s_projectile " + pic("Missile") + " false 3"
       << "addstate s_boom " + pic("Burst") + " false 6"
       << "end"
       << ""
       << "weapon Hand"
       << "; the hand's frames are the masked pictures"
-      << "initialframe " + Num(firstMasked)
-      << "startweapon"
+      << "initialframe " + Num(firstMasked) << "startweapon"
       << "projectileclass Missile"
       << "attackinfo 1 4 at_none"
       << "attackinfo 2 4 at_magicthrow"
@@ -406,15 +394,21 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
         s << "addtype gem oc_gem 1";
     else
         s << "addtype exitgate oc_exitgate";
-    const std::pair<InfoCode, const char*> objects[] = {
-        {kBoltCode, "Bolt bolt"},         {kNukeCode, "Nuke nuke"},     {kPotionCode, "Potion potion"},
-        {kScrollCode, "Scroll scroll"},   {kChestCode, "Chest chest"},  {kKeyCode, "Key key"},
-        {kTreasureCode, "Treasure treasure"}, {kLampCode, "Lamp solid"}, {kBarrelCode, "Barrel solid"},
-        {kPlantCode, "Plant decoration"}};
+    const std::pair<InfoCode, const char*> objects[] = {{kBoltCode, "Bolt bolt"},
+                                                        {kNukeCode, "Nuke nuke"},
+                                                        {kPotionCode, "Potion potion"},
+                                                        {kScrollCode, "Scroll scroll"},
+                                                        {kChestCode, "Chest chest"},
+                                                        {kKeyCode, "Key key"},
+                                                        {kTreasureCode, "Treasure treasure"},
+                                                        {kLampCode, "Lamp solid"},
+                                                        {kBarrelCode, "Barrel solid"},
+                                                        {kPlantCode, "Plant decoration"}};
     for (const auto& [code, what] : objects) {
         const std::string text = what;
         const std::size_t space = text.find(' ');
-        s << "addobject " + Num(code) + " " + pic(text.substr(0, space)) + " " + text.substr(space + 1);
+        s << "addobject " + Num(code) + " " + pic(text.substr(0, space)) + " " +
+                 text.substr(space + 1);
     }
     if (trilogy)
         s << "addobject " + Num(kGemCode) + " " + pic("Gem") + " gem"
@@ -427,21 +421,18 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
         s << "addobject " + Num(kGoblinViews + step) + " " + pic("Goblin" + Num(step) + "_0") +
                  " decoration"
           << "animate " + Num(kGoblinViews + step) + " 7 1";
-    for (const InfoCode pickup : {kBoltCode, kNukeCode, kPotionCode, kScrollCode, kChestCode,
-                                  kTreasureCode})
+    for (const InfoCode pickup :
+         {kBoltCode, kNukeCode, kPotionCode, kScrollCode, kChestCode, kTreasureCode})
         s << "setsound " + Num(pickup) + " " + snd("PICKUP");
-    s << "setsound " + Num(kKeyCode) + " " + snd("KEYPICKUP")
-      << "end"
+    s << "setsound " + Num(kKeyCode) + " " + snd("KEYPICKUP") << "end"
       << ""
       << "actor Goblin"
-      << "spawnstand gd_baby " + Num(kGoblinStand)
-      << "hitpoints 8 8 12 16"
+      << "spawnstand gd_baby " + Num(kGoblinStand) << "hitpoints 8 8 12 16"
       << "patrolspeed SPDPATROL"
       << "chasespeed SPDPATROL3"
       << "points 250"
       << "reactiontime 40"
-      << "addsound as_sight " + snd("GOBLINSIGHT")
-      << "addsound as_shoot " + snd("THROW")
+      << "addsound as_sight " + snd("GOBLINSIGHT") << "addsound as_shoot " + snd("THROW")
       << "addsound as_death " + snd("GOBLINDEATH");
     const auto walk = [&](int step) { return pic("Goblin" + Num(step) + "_0"); };
     s << "addstate s_stand " + walk(0) + " true 0 T_Stand"
@@ -469,7 +460,8 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
         s << "; the weak and key walls are marked in the info plane"
           << "addwall " + Num(kWeak) + " " + pic("Weak") + " " + pic("WeakDark")
           << "addwall " + Num(kKeyWall) + " " + pic("KeyWall") + " " + pic("KeyWallDark")
-          << "addwall " + Num(kGateWall) + " " + pic("Gate") + " " + pic("GateDark") + " wf_bumpdoor";
+          << "addwall " + Num(kGateWall) + " " + pic("Gate") + " " + pic("GateDark") +
+                 " wf_bumpdoor";
     } else {
         s << "addwall " + Num(kWeak) + " " + pic("Weak") + " " + pic("WeakDark") + " wf_weak"
           << "addwall " + Num(kKeyWall) + " " + pic("KeyWall") + " " + pic("KeyWallDark") +

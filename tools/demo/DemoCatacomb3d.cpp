@@ -2,6 +2,8 @@
 
 namespace velmora::demo {
 
-DemoSet BuildCatacomb3dDemo() { return CatacombDemo(false); }
+DemoSet BuildCatacomb3dDemo() {
+    return CatacombDemo(false);
+}
 
 } // namespace velmora::demo

@@ -2,6 +2,8 @@
 
 namespace velmora::demo {
 
-DemoSet BuildCatacombTrilogyDemo() { return CatacombDemo(true); }
+DemoSet BuildCatacombTrilogyDemo() {
+    return CatacombDemo(true);
+}
 
 } // namespace velmora::demo

@@ -27,16 +27,16 @@ struct Glyph {
     std::array<std::uint8_t, 5> rows;
 };
 constexpr Glyph kGlyphs[] = {
-    {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
-    {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
-    {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
-    {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}},
-    {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
-    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}},
-    {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}}, {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}},
-    {'2', {6, 1, 2, 4, 7}}, {'3', {6, 1, 2, 1, 6}}, {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 6, 1, 6}},
-    {'6', {3, 4, 7, 5, 7}}, {'7', {7, 1, 2, 2, 2}}, {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 6}},
-    {'.', {0, 0, 0, 0, 2}}, {'!', {2, 2, 2, 0, 2}}, {'-', {0, 0, 7, 0, 0}}, {':', {0, 2, 0, 2, 0}},
+    {'A', {2, 5, 7, 5, 5}},  {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
+    {'E', {7, 4, 6, 4, 7}},  {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
+    {'I', {7, 2, 2, 2, 7}},  {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
+    {'M', {5, 7, 7, 5, 5}},  {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}},
+    {'Q', {2, 5, 5, 6, 3}},  {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
+    {'U', {5, 5, 5, 5, 7}},  {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}},
+    {'Y', {5, 5, 2, 2, 2}},  {'Z', {7, 1, 2, 4, 7}}, {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}},
+    {'2', {6, 1, 2, 4, 7}},  {'3', {6, 1, 2, 1, 6}}, {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 6, 1, 6}},
+    {'6', {3, 4, 7, 5, 7}},  {'7', {7, 1, 2, 2, 2}}, {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 6}},
+    {'.', {0, 0, 0, 0, 2}},  {'!', {2, 2, 2, 0, 2}}, {'-', {0, 0, 7, 0, 0}}, {':', {0, 2, 0, 2, 0}},
     {'\'', {2, 2, 0, 0, 0}}, {'?', {6, 1, 2, 0, 2}}, {',', {0, 0, 0, 2, 4}},
 };
 
@@ -48,7 +48,9 @@ const Glyph* FindGlyph(char c) {
     return nullptr;
 }
 
-EgaCanvas Clear() { return EgaCanvas(kSize, kSize, kClear); }
+EgaCanvas Clear() {
+    return EgaCanvas(kSize, kSize, kClear);
+}
 
 // A dark outline round every drawn pixel of a sprite, so it reads against walls.
 void Outline(EgaCanvas& c, std::uint8_t colour) {
@@ -113,9 +115,9 @@ void EgaCanvas::Fill(int x, int y, int width, int height, std::uint8_t colour) {
 }
 
 void EgaCanvas::Shade(int x, int y, std::uint8_t dark, std::uint8_t light, int level) {
-    Set(x, y, level > kBayer[static_cast<std::size_t>(y & 3)][static_cast<std::size_t>(x & 3)]
-                  ? light
-                  : dark);
+    Set(x, y,
+        level > kBayer[static_cast<std::size_t>(y & 3)][static_cast<std::size_t>(x & 3)] ? light
+                                                                                         : dark);
 }
 
 void EgaCanvas::Ellipse(int cx, int cy, int rx, int ry, std::uint8_t dark, std::uint8_t light) {
@@ -150,9 +152,13 @@ void EgaCanvas::Text(int x, int y, const std::string& text, std::uint8_t colour)
     }
 }
 
-IndexedPicture EgaCanvas::Picture() const { return {width_, height_, pixels_}; }
+IndexedPicture EgaCanvas::Picture() const {
+    return {width_, height_, pixels_};
+}
 
-int TextWidth(const std::string& text) { return static_cast<int>(text.size()) * 4; }
+int TextWidth(const std::string& text) {
+    return static_cast<int>(text.size()) * 4;
+}
 
 IndexedPicture Darker(const IndexedPicture& picture) {
     // Each colour's darker neighbour; see-through 5 stays.
@@ -182,7 +188,9 @@ IndexedPicture BrickWall(std::uint8_t dark, std::uint8_t light, unsigned seed) {
     return c.Picture();
 }
 
-IndexedPicture StoneWall(unsigned seed) { return Masonry(kDarkGrey, kGrey, kBlack, 16, seed); }
+IndexedPicture StoneWall(unsigned seed) {
+    return Masonry(kDarkGrey, kGrey, kBlack, 16, seed);
+}
 
 IndexedPicture WoodWall(unsigned seed) {
     EgaCanvas c(kSize, kSize, kBrown);
@@ -471,8 +479,10 @@ IndexedPicture GoblinPoseFrame(GoblinAct pose) {
         return c.Picture();
     }
     EgaCanvas c = Clear();
-    const int stage = pose == GoblinAct::Fall1 ? 0 : pose == GoblinAct::Fall2 ? 1
-                                                  : pose == GoblinAct::Fall3 ? 2 : 3;
+    const int stage = pose == GoblinAct::Fall1   ? 0
+                      : pose == GoblinAct::Fall2 ? 1
+                      : pose == GoblinAct::Fall3 ? 2
+                                                 : 3;
     // Sinking to the floor into a heap of robe.
     const int top = 14 + stage * 12;
     c.Ellipse(32, (top + 63) / 2 + 4, 12 + stage * 3, (63 - top) / 2, kGreen, kLightGreen);
@@ -491,8 +501,8 @@ IndexedPicture MissileSprite(bool burst) {
         for (int ray = 0; ray < 8; ++ray)
             for (int r = 4; r < 14; ++r) {
                 const double a = ray * 3.14159265 / 4;
-                c.Set(32 + static_cast<int>(std::cos(a) * r), 32 + static_cast<int>(std::sin(a) * r),
-                      r < 8 ? kWhite : kYellow);
+                c.Set(32 + static_cast<int>(std::cos(a) * r),
+                      32 + static_cast<int>(std::sin(a) * r), r < 8 ? kWhite : kYellow);
             }
         c.Ellipse(32, 32, 5, 5, kLightRed, kYellow);
     } else {
@@ -677,8 +687,11 @@ IndexedPicture GemBack() {
 }
 
 IndexedPicture Gem(int n) {
-    static constexpr std::uint8_t colours[5][2] = {
-        {kRed, kLightRed}, {kGreen, kLightGreen}, {kBlue, kLightBlue}, {kBrown, kYellow}, {kCyan, kLightCyan}};
+    static constexpr std::uint8_t colours[5][2] = {{kRed, kLightRed},
+                                                   {kGreen, kLightGreen},
+                                                   {kBlue, kLightBlue},
+                                                   {kBrown, kYellow},
+                                                   {kCyan, kLightCyan}};
     EgaCanvas c(8, 8, kBlack);
     const auto& colour = colours[std::clamp(n, 0, 4)];
     c.Ellipse(4, 4, 3, 3, colour[0], colour[1]);

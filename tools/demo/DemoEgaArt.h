@@ -64,14 +64,27 @@ IndexedPicture BrickWall(std::uint8_t dark, std::uint8_t light, unsigned seed);
 IndexedPicture StoneWall(unsigned seed);
 IndexedPicture WoodWall(unsigned seed);
 IndexedPicture MetalWall(unsigned seed);
-IndexedPicture CrackedWall(unsigned seed); // weak walls: stone with cracks
+IndexedPicture CrackedWall(unsigned seed);  // weak walls: stone with cracks
 IndexedPicture RuneWall(std::uint8_t rune); // key walls: stone with a glowing sign
 IndexedPicture GateWall(bool open);         // the exit gate in the wall
 IndexedPicture DoorFace();
 IndexedPicture DoorSide();
 
 // Sprites, 64 x 64 with colour 5 around them.
-enum class EgaItem { Bolt, Nuke, Potion, Scroll, Chest, Key, Treasure, Gem, Lamp, Barrel, Plant, Gate };
+enum class EgaItem {
+    Bolt,
+    Nuke,
+    Potion,
+    Scroll,
+    Chest,
+    Key,
+    Treasure,
+    Gem,
+    Lamp,
+    Barrel,
+    Plant,
+    Gate
+};
 IndexedPicture ItemSprite(EgaItem item);
 
 // The enemy: a hooded goblin. Rotation 0 faces the viewer, each next one is
