@@ -5,8 +5,9 @@
 // with CalcTics; then it shuts everything down in order.
 //
 // Parts built later plug in through GameHooks; each empty hook is skipped,
-// so the loops run with whatever exists. Until the menus exist, a warp
-// (--warp EPISODE MAP [--skill N]) starts a new game directly.
+// so the loops run with whatever exists. Between games the menus choose
+// (GameHooks::RunMenus); a warp (--warp EPISODE MAP [--skill N]) starts its
+// new game directly first.
 #pragma once
 
 #include "script/GameDefinition.h"

@@ -92,13 +92,6 @@ bool RenderTextMask(const std::string& text, std::vector<std::uint8_t>& mask, in
 }
 
 // The screen saved on the device, and put back.
-std::unique_ptr<ImageSurface> SaveScreen() { return CopyBackBuffer(); }
-
-void RestoreScreen(const std::unique_ptr<ImageSurface>& saved) {
-    if (saved)
-        CopyRects(*saved, {0, 0, saved->Width(), saved->Height()}, 0, 0);
-}
-
 // Reads one key for the prompts: the scan code of a key that went down in
 // this poll, or 0.
 int ReadKey() {
@@ -107,6 +100,13 @@ int ReadKey() {
 }
 
 } // namespace
+
+std::unique_ptr<ImageSurface> SaveScreen() { return CopyBackBuffer(); }
+
+void RestoreScreen(const std::unique_ptr<ImageSurface>& saved) {
+    if (saved)
+        CopyRects(*saved, {0, 0, saved->Width(), saved->Height()}, 0, 0);
+}
 
 void SetScreenSource(GraphicsSource* source, const ScreenRoles& roles) {
     screen.source = source;
@@ -175,6 +175,7 @@ void SetupViewportsFromPictures() {
 
 int MessageFillColour() { return screen.messageFillColour; }
 bool FadedOut() { return screen.fadedOut; }
+void MarkFadedOut() { screen.fadedOut = true; }
 bool FadeRunning() { return screen.fadeRunning; }
 
 void ShowScreen() {

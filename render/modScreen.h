@@ -41,6 +41,9 @@ void SetupViewportsFromPictures();
 int MessageFillColour();
 
 bool FadedOut();
+// The screen counts as faded out: nothing is presented until the next fade
+// in, which starts from black (the title sequence).
+void MarkFadedOut();
 // True while a fade's frames are being shown.
 bool FadeRunning();
 void ShowScreen();
@@ -77,6 +80,9 @@ void DrawPicture(int chunk, int x, int y);
 void DrawFullScreenPicture(int chunk, int paletteChunk);
 void DrawTile8(int tile, int x, int y);
 void DrawBar(int x, int y, int width, int height, int fill, int border);
+// The back buffer kept and put back (what a box or a prompt covers).
+std::unique_ptr<ImageSurface> SaveScreen();
+void RestoreScreen(const std::unique_ptr<ImageSurface>& saved);
 void DrawMessageBox(const std::string& text, int extra, int& inputX, int& inputY);
 std::string PromptInput(const std::string& text, int maxCharacters);
 bool LineInput(int x, int y, std::string& out, const std::string& initial, bool escapeAllowed,
