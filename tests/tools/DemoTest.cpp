@@ -212,6 +212,14 @@ TEST(DemoPalette, RampsRiseFromDarkToLightAndKeepTheTransparentIndexFree) {
     EXPECT_EQ(demo::EgaColourOf(demo::Shade(demo::Ramp::Grey, 0)), 0);
     const IndexedPicture ega = demo::ToPicture(demo::TitlePicture("EGA", "TEST"), true);
     EXPECT_TRUE(std::all_of(ega.Pixels.begin(), ega.Pixels.end(), [](std::uint8_t v) { return v < 16; }));
+    // A sprite as a masked picture: its transparent pixels masked, the rest in colour.
+    const demo::Canvas barrel = demo::PropSprite(demo::Prop::Barrel);
+    const MaskedPictureContent masked = demo::ToMaskedPicture(barrel);
+    ASSERT_EQ(masked.Mask.size(), barrel.Pixels().size());
+    for (std::size_t i = 0; i < masked.Mask.size(); ++i) {
+        ASSERT_EQ(masked.Mask[i] != 0, barrel.Pixels()[i] == 255) << i;
+        ASSERT_LT(masked.Picture.Pixels[i], 16) << i;
+    }
 }
 
 int DistinctColours(const demo::Canvas& canvas) {

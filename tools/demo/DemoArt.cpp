@@ -703,12 +703,10 @@ Canvas WeaponIcon(PlayerWeapon weapon) {
 
 Canvas FacePicture(int level, int look) {
     Canvas c(24, 32, Shade(Ramp::Navy, 2));
-    const int tan = 12 - level; // paler and bloodier as health drops
-    c.ShadedEllipse(12, 17, 9, 12, Ramp::Skin, 4, std::max(tan, 7));
-    c.ShadedEllipse(12, 7, 9, 5, Ramp::Wood, 2, 7); // hair
-    c.Rect(3, 8, 19, 3, kClear);
-    c.ShadedEllipse(12, 17, 9, 12, Ramp::Skin, 4, std::max(tan, 7));
-    c.ShadedEllipse(12, 6, 9, 3, Ramp::Wood, 2, 7);
+    const int tan = std::max(12 - level, 7); // paler as health drops
+    c.ShadedEllipse(12, 7, 9, 5, Ramp::Wood, 2, 7);   // the hair behind
+    c.ShadedEllipse(12, 17, 9, 12, Ramp::Skin, 4, tan); // the face over it
+    c.ShadedEllipse(12, 6, 9, 3, Ramp::Wood, 2, 7);   // the fringe
     const int shift = look == 1 ? -1 : look == 2 ? 1 : 0;
     for (const int ex : {8, 16}) {
         c.Rect(ex - 1, 14, 3, 2, Shade(Ramp::Grey, 15));
@@ -722,9 +720,6 @@ Canvas FacePicture(int level, int look) {
         c.Rect(5, 19, 3, 2 + level / 2, Shade(Ramp::Brick, 8));
     if (level >= 5)
         c.Rect(9, 23, 7, 3, Shade(Ramp::Grey, 1)); // an open, gasping mouth
-    for (auto& p : c.Pixels())
-        if (p == kClear)
-            p = Shade(Ramp::Navy, 2);
     return c;
 }
 
@@ -805,6 +800,19 @@ IndexedPicture ToPicture(const Canvas& canvas, bool ega) {
         for (auto& p : picture.Pixels)
             p = EgaColourOf(p);
     return picture;
+}
+
+MaskedPictureContent ToMaskedPicture(const Canvas& canvas) {
+    MaskedPictureContent masked;
+    masked.Picture = ToPicture(canvas, true);
+    masked.Mask.resize(canvas.Pixels().size());
+    for (std::size_t i = 0; i < masked.Mask.size(); ++i) {
+        const bool clear = canvas.Pixels()[i] == kClear;
+        masked.Mask[i] = clear ? 1 : 0;
+        if (clear)
+            masked.Picture.Pixels[i] = 0;
+    }
+    return masked;
 }
 
 } // namespace velmora::demo

@@ -63,5 +63,7 @@ std::vector<IndexedPicture> DemoTiles(bool ega);
 
 // A canvas as the picture writer's record; ega maps colours to 0-15.
 IndexedPicture ToPicture(const Canvas& canvas, bool ega = false);
+// An EGA masked picture: the canvas's transparent pixels (255) masked.
+MaskedPictureContent ToMaskedPicture(const Canvas& canvas);
 
 } // namespace velmora::demo
