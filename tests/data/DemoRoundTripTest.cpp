@@ -106,7 +106,10 @@ TEST_P(DemoRoundTrip, TheSetReadsBackUnchanged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, DemoRoundTrip, ::testing::Values(demo::DemoType::Normal),
+INSTANTIATE_TEST_SUITE_P(Types, DemoRoundTrip,
+                         ::testing::Values(demo::DemoType::Normal, demo::DemoType::BlakeStone,
+                                           demo::DemoType::Catacomb3d,
+                                           demo::DemoType::CatacombTrilogy),
                          [](const auto& param) { return std::string(demo::DemoTypeName(param.param)); });
 
 } // namespace

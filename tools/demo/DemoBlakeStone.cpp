@@ -1,11 +1,9 @@
-#include "tools/demo/MakeDemo.h"
-
-#include <stdexcept>
+#include "tools/demo/DemoBlake.h"
 
 namespace velmora::demo {
 
 DemoSet BuildBlakeStoneDemo() {
-    throw std::runtime_error("make-demo: the blakestone demo set is not built yet");
+    return BlakeDemo();
 }
 
 } // namespace velmora::demo

@@ -1,11 +1,9 @@
-#include "tools/demo/MakeDemo.h"
-
-#include <stdexcept>
+#include "tools/demo/DemoCatacomb.h"
 
 namespace velmora::demo {
 
 DemoSet BuildCatacomb3dDemo() {
-    throw std::runtime_error("make-demo: the catacomb3d demo set is not built yet");
+    return CatacombDemo(false);
 }
 
 } // namespace velmora::demo

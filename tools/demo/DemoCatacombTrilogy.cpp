@@ -1,11 +1,9 @@
-#include "tools/demo/MakeDemo.h"
-
-#include <stdexcept>
+#include "tools/demo/DemoCatacomb.h"
 
 namespace velmora::demo {
 
 DemoSet BuildCatacombTrilogyDemo() {
-    throw std::runtime_error("make-demo: the catacombtrilogy demo set is not built yet");
+    return CatacombDemo(true);
 }
 
 } // namespace velmora::demo
