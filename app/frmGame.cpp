@@ -498,6 +498,21 @@ void GameLoop() {
     }
 }
 
+namespace {
+
+// The victory screens, the end of the game and the high scores; false: the
+// game loop ends.
+bool WinGame() {
+    GameWindowState& w = Window();
+    Call(w.hooks.Victory);
+    Call(w.hooks.EndGame);
+    SetInGame(false);
+    Call(w.hooks.CheckHighScore);
+    return false;
+}
+
+} // namespace
+
 bool AfterPlayLoop(bool& restart) {
     GameWindowState& w = Window();
     World& world = w.world;
@@ -541,7 +556,12 @@ bool AfterPlayLoop(bool& restart) {
         } else {
             in.mapExit = in.mapSecret = player.CurrentMap + 1;
         }
-        player.CurrentMap = NextMap(in);
+        const int next = NextMap(in);
+        // An exit that leads past the episode's last map wins the episode:
+        // there is no map to load after it.
+        if (in.mapCount > 0 && (next < 0 || next >= in.mapCount))
+            return WinGame();
+        player.CurrentMap = next;
         return true;
     }
     case kDied:
@@ -560,11 +580,7 @@ bool AfterPlayLoop(bool& restart) {
         return true;
     case kVictorious:
         VL_FadeOutBlack();
-        Call(w.hooks.Victory);
-        Call(w.hooks.EndGame);
-        SetInGame(false);
-        Call(w.hooks.CheckHighScore);
-        return false;
+        return WinGame();
     default:
         // Aborted: back to the menus with the game still in progress.
         return false;

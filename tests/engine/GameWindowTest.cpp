@@ -290,6 +290,28 @@ TEST_F(ShareWareTest, EndOfLevelDecisions) {
     EXPECT_EQ(player.Lives, -1);
     EXPECT_FALSE(InGame());
 
+    // An exit past the episode's last map wins the episode instead of
+    // asking for a map that is not there.
+    std::vector<MapSettings>& maps = CurrentGame().Episodes[0].Maps;
+    const int nextOfFirst = maps[0].NextMap;
+    maps[0].NextMap = static_cast<int>(maps.size());
+    const std::function<void()> victory = Hooks().Victory;
+    int won = 0;
+    Hooks().Victory = [&] {
+        ++won;
+        if (victory)
+            victory();
+    };
+    SetInGame(true);
+    player.CurrentMap = 0;
+    world.playState = kCompleted;
+    EXPECT_FALSE(AfterPlayLoop(restart));
+    EXPECT_EQ(won, 1);
+    EXPECT_FALSE(InGame());
+    EXPECT_EQ(player.CurrentMap, 0);
+    Hooks().Victory = victory;
+    maps[0].NextMap = nextOfFirst;
+
     world.playState = kAborted;
     EXPECT_FALSE(AfterPlayLoop(restart));
     world.loadedGame = true;
