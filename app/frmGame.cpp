@@ -320,10 +320,20 @@ EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
         for (int f = 0; f <= object.FrameCount; ++f)
             chunks.spriteChunks.push_back(object.Sprite + f);
     }
+    // Doors and the turned views of rotating states are drawn from chunks
+    // that no wall, object or state names by itself; without them a
+    // modder's EGA set shows doors and turned actors untextured.
+    for (const DoorDef& door : game.DoorDefs)
+        for (const int chunk : {door.HorizontalNorth, door.HorizontalSouth, door.VerticalWest,
+                                door.VerticalEast, door.SideNorthSouth, door.SideEastWest})
+            chunks.extraWallChunks.push_back(chunk);
     for (std::size_t c = FirstScriptClass; c < game.Classes.size(); ++c)
         for (const auto& states : game.Classes[c].States)
-            for (const ActorState& state : states)
+            for (const ActorState& state : states) {
                 chunks.spriteChunks.push_back(state.Sprite);
+                for (int view = 1; state.Rotate && view < 8; ++view)
+                    chunks.extraSpriteChunks.push_back(state.Sprite + view);
+            }
     for (const WeaponDef& weapon : game.Weapons) {
         if (weapon.InitialFrame < 0)
             continue;

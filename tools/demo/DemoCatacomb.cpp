@@ -21,7 +21,6 @@ enum WallCode : std::uint16_t {
     kWeak = 5,
     kKeyWall = 6,
     kGateWall = 7,
-    kDoorPictures = 8,
     kDoorCode = 30, // 30 vertical, 31 horizontal
 };
 
@@ -49,7 +48,6 @@ enum InfoCode : std::uint16_t {
     kPlantCode,
     kExitGateCode,
     kGoblinStand = 60, // 60..63 by direction: east, north, west, south
-    kGoblinViews = 90, // 90..92, never placed
 };
 
 // Info-plane marks of the trilogy's special walls.
@@ -415,12 +413,6 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
           << "setsound " + Num(kGemCode) + " " + snd("KEYPICKUP");
     else
         s << "addobject " + Num(kExitGateCode) + " " + pic("GateSprite") + " exitgate";
-    s << "; the goblin's turned views as objects no map places, eight frames each: only the"
-      << "; first picture of a state becomes a texture, the objects' frames all do";
-    for (int step = 0; step < 3; ++step)
-        s << "addobject " + Num(kGoblinViews + step) + " " + pic("Goblin" + Num(step) + "_0") +
-                 " decoration"
-          << "animate " + Num(kGoblinViews + step) + " 7 1";
     for (const InfoCode pickup :
          {kBoltCode, kNukeCode, kPotionCode, kScrollCode, kChestCode, kTreasureCode})
         s << "setsound " + Num(pickup) + " " + snd("PICKUP");
@@ -467,9 +459,7 @@ std::string CatacombScript(bool trilogy, const PictureList& list, int firstPictu
           << "addwall " + Num(kKeyWall) + " " + pic("KeyWall") + " " + pic("KeyWallDark") +
                  " wf_key 1";
     }
-    s << "; the door's pictures as a wall no map uses: only walls' pictures become textures"
-      << "addwall " + Num(kDoorPictures) + " " + pic("Door") + " " + pic("DoorSide")
-      << "; the door: code (vertical; code + 1 horizontal), leaves, sides"
+    s << "; the door: code (vertical; code + 1 horizontal), leaves, sides"
       << "adddoor " + Num(kDoorCode) + " " + pic("Door") + " " + pic("Door") + " " +
              pic("DoorSide") + " " + pic("DoorSide") + " dr_normal"
       << "end";
