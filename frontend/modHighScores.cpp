@@ -63,20 +63,6 @@ std::int32_t NumberOfLine(const std::string& line) {
     return static_cast<std::int32_t>(std::nearbyint(negative ? -value : value));
 }
 
-std::vector<std::string> SplitCrLf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find("\r\n", start);
-        if (at == std::string::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-}
-
 void MoveAside(const std::string& path, const std::string& reason) {
     const std::string bad = path + ".bad";
     std::error_code error;
@@ -193,7 +179,7 @@ std::string HighScoreText(const HighScores& table) {
 }
 
 bool ParseHighScoreText(const std::string& text, HighScores& table) {
-    const std::vector<std::string> lines = SplitCrLf(text);
+    const std::vector<std::string> lines = SplitLines(text);
     if (lines.size() < 4 * kHighScoreCount)
         return false;
     for (std::size_t j = 0; j < table.size(); ++j) {

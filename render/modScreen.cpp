@@ -24,21 +24,6 @@ struct ScreenState {
 
 ScreenState screen;
 
-// Splits at CR LF, the line break of the game's texts.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find("\r\n", start);
-        if (at == std::string::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-}
-
 std::string NewlinesToCrLf(const std::string& text) {
     std::string out;
     out.reserve(text.size() + 8);
@@ -100,6 +85,20 @@ int ReadKey() {
 }
 
 } // namespace
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find("\r\n", start);
+        if (at == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+}
 
 std::unique_ptr<ImageSurface> SaveScreen() { return CopyBackBuffer(); }
 

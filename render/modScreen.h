@@ -8,6 +8,7 @@
 #include "render/GraphicsSource.h"
 
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -52,6 +53,8 @@ void SetFont(int fontChunk);
 // A font installed directly (tests, articles with their own font).
 void SetCurrentFont(const FontRecord& font);
 const FontRecord& CurrentFont();
+// The lines of a text, split at CR LF, the line break of the game's texts.
+std::vector<std::string> SplitLines(const std::string& text);
 int TextWidth(const std::string& text);
 int TextHeight(const std::string& text);
 // Draws text in a palette colour at (x, y) design units. Sets width and
