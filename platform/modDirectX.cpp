@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -25,9 +26,11 @@ namespace velmora {
 struct DeviceAccess {
     static GLuint Name(const ImageSurface& s) { return s.name_; }
     static GLuint Map(const ImageSurface& s) { return s.map_; }
+    static const ImageSurface::Steps& Steps(const ImageSurface& s) { return s.steps_; }
     static GLuint Name(const DeviceTexture& t) { return t.name_; }
-    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h, GLuint map = 0) {
-        return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h));
+    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h, GLuint map = 0,
+                                                     ImageSurface::Steps steps = {}) {
+        return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h, steps));
     }
     static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h) {
         return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h));
@@ -75,10 +78,14 @@ struct DirectXState {
     gl::Program quadProgram;
     GLint quadMatrix = -1;
     GLint quadTint = -1;
-    // 2D batches: fills, copies, and copies of scaled surfaces, one program
-    // each (a software rasteriser runs both sides of a branch).
-    std::array<gl::Program, 3> flatPrograms;
-    std::array<GLint, 3> flatScreen{-1, -1, -1};
+    // 2D batches: fills, copies, and copies of scaled surfaces through their
+    // maps or by their steps, one program each (a software rasteriser runs
+    // both sides of a branch).
+    std::array<gl::Program, 4> flatPrograms;
+    std::array<GLint, 4> flatScreen{-1, -1, -1, -1};
+    GLint flatSteps = -1;
+    GLint flatInverse = -1;
+    GLint flatLast = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -122,6 +129,10 @@ struct DirectXState {
     BatchKind batch = BatchKind::None;
     GLuint batchTexture = 0;
     GLuint batchMap = 0;
+    // The steps of the batch's surface (its texture name stands for them).
+    ImageSurface::Steps batchSteps;
+    int batchScaledWidth = 0;
+    int batchScaledHeight = 0;
     std::vector<WorldVertex> worldBatch;
     std::vector<Vertex2D> flatBatch;
 
@@ -183,19 +194,29 @@ void main() {
 
 // Fills take the vertex colour. Copies fetch texels by integer position, so
 // pictures land pixel for pixel; a scaled surface looks its source column
-// and row up in its map (row 0 the columns, row 1 the rows). Compiled once
-// for each kind, COPY and SCALED defined before it.
+// and row up in its map (row 0 the columns, row 1 the rows), or computes
+// them from its steps: floor((p * source + bias + 0.5) / scaled), exact in
+// single precision for any screen (the quotient stays half a step from a
+// whole number), clamped to the source. Compiled once for each kind, COPY,
+// SCALED and STEPPED defined before it.
 const char* const FlatFragmentShader = R"(
 flat in ivec2 vOffset;
 flat in vec4 vColour;
 uniform sampler2D uTexture;
 uniform isampler2D uMap;
+uniform ivec4 uSteps;  // source width, height; column bias, row bias
+uniform vec2 uInverse; // 1 / scaled width, 1 / scaled height
+uniform ivec2 uLast;   // the last source column and row
 out vec4 oColour;
 void main() {
 #if COPY
     ivec2 p = ivec2(gl_FragCoord.xy) + vOffset;
 #if SCALED
     p = ivec2(texelFetch(uMap, ivec2(p.x, 0), 0).r, texelFetch(uMap, ivec2(p.y, 1), 0).r);
+#endif
+#if STEPPED
+    vec2 n = vec2(p * uSteps.xy + uSteps.zw) + 0.5;
+    p = clamp(ivec2(floor(n * uInverse)), ivec2(0), uLast);
 #endif
     oColour = texelFetch(uTexture, p, 0);
 #else
@@ -205,12 +226,35 @@ void main() {
 )";
 
 // The kinds of 2D batch, as indices of the flat programs.
-enum FlatKind { FlatFill = 0, FlatCopy = 1, FlatScaledCopy = 2 };
+enum FlatKind { FlatFill = 0, FlatCopy = 1, FlatScaledCopy = 2, FlatSteppedCopy = 3 };
 const char* const FlatKindDefines[] = {
-    "#version 330 core\n#define COPY 0\n#define SCALED 0\n",
-    "#version 330 core\n#define COPY 1\n#define SCALED 0\n",
-    "#version 330 core\n#define COPY 1\n#define SCALED 1\n",
+    "#version 330 core\n#define COPY 0\n#define SCALED 0\n#define STEPPED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 0\n#define STEPPED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 1\n#define STEPPED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 0\n#define STEPPED 1\n",
 };
+
+// The source index the stepped copy computes for index i of a scaled size,
+// in the shader's own single-precision arithmetic.
+int SteppedIndex(int i, int source, int scaled, int bias) {
+    const float n = static_cast<float>(i * source + bias) + 0.5f;
+    const float inverse = 1.0f / static_cast<float>(scaled);
+    return std::clamp(static_cast<int>(std::floor(n * inverse)), 0, source - 1);
+}
+
+// The bias (0 or -1) whose steps give every index of the map; nullopt when
+// neither does.
+std::optional<int> StepBias(std::span<const int> map, int source) {
+    const int scaled = static_cast<int>(map.size());
+    for (const int bias : {0, -1}) {
+        bool all = true;
+        for (int i = 0; i < scaled && all; ++i)
+            all = SteppedIndex(i, source, scaled, bias) == map[i];
+        if (all)
+            return bias;
+    }
+    return std::nullopt;
+}
 
 // A triangle over the whole window, no vertex data.
 const char* const PresentVertexShader = R"(#version 330 core
@@ -373,11 +417,20 @@ void Flush() {
                          dx.ambient, dx.viewport, false);
         dx.worldBatch.clear();
     } else {
+        const ImageSurface::Steps& steps = dx.batchSteps;
         const int kind = dx.batch != BatchKind::Copy ? FlatFill
                          : dx.batchMap != 0               ? FlatScaledCopy
+                         : steps.sourceWidth > 0          ? FlatSteppedCopy
                                                           : FlatCopy;
         glUseProgram(dx.flatPrograms[kind].Get());
         glUniform2f(dx.flatScreen[kind], static_cast<float>(dx.width), static_cast<float>(dx.height));
+        if (kind == FlatSteppedCopy) {
+            glUniform4i(dx.flatSteps, steps.sourceWidth, steps.sourceHeight, steps.columnBias,
+                        steps.rowBias);
+            glUniform2f(dx.flatInverse, 1.0f / static_cast<float>(dx.batchScaledWidth),
+                        1.0f / static_cast<float>(dx.batchScaledHeight));
+            glUniform2i(dx.flatLast, steps.sourceWidth - 1, steps.sourceHeight - 1);
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
@@ -398,6 +451,7 @@ void Flush() {
     dx.batch = BatchKind::None;
     dx.batchTexture = 0;
     dx.batchMap = 0;
+    dx.batchSteps = {};
 }
 
 void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
@@ -406,6 +460,14 @@ void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
     dx.batch = kind;
     dx.batchTexture = texture;
     dx.batchMap = map;
+    dx.batchSteps = {};
+}
+
+void BeginCopy(const ImageSurface& source) {
+    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
+    dx.batchSteps = DeviceAccess::Steps(source);
+    dx.batchScaledWidth = source.Width();
+    dx.batchScaledHeight = source.Height();
 }
 
 void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offsetY,
@@ -498,7 +560,7 @@ bool WindowKeepsItsPixels() {
 
 void MakePipelines() {
     dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
-    for (int kind = FlatFill; kind <= FlatScaledCopy; ++kind) {
+    for (int kind = FlatFill; kind <= FlatSteppedCopy; ++kind) {
         const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
         dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
         if (!dx.flatPrograms[kind])
@@ -510,7 +572,10 @@ void MakePipelines() {
     dx.quadTint = glGetUniformLocation(dx.quadProgram.Get(), "uTint");
     glUseProgram(dx.quadProgram.Get());
     glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
-    for (int kind = FlatFill; kind <= FlatScaledCopy; ++kind) {
+    dx.flatSteps = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uSteps");
+    dx.flatInverse = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uInverse");
+    dx.flatLast = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uLast");
+    for (int kind = FlatFill; kind <= FlatSteppedCopy; ++kind) {
         const GLuint program = dx.flatPrograms[kind].Get();
         dx.flatScreen[kind] = glGetUniformLocation(program, "uScreen");
         glUseProgram(program);
@@ -798,6 +863,11 @@ std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sour
     if (name == 0)
         return nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const std::optional<int> columnBias = StepBias(columns, sourceWidth);
+    const std::optional<int> rowBias = StepBias(rows, sourceHeight);
+    if (columnBias && rowBias)
+        return DeviceAccess::MakeSurface(name, width, height, 0,
+                                         {sourceWidth, sourceHeight, *columnBias, *rowBias});
     const int mapWidth = std::max(width, height);
     std::vector<std::int32_t> map(static_cast<std::size_t>(mapWidth) * 2, 0);
     for (int j = 0; j < width; ++j)
@@ -1332,7 +1402,7 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     bottom = std::min(bottom, top + (dx.height - dstY));
     if (right <= left || bottom <= top)
         return;
-    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
+    BeginCopy(source);
     AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
                 0);
 }

@@ -101,15 +101,27 @@ public:
     ImageSurface& operator=(const ImageSurface&) = delete;
     int Width() const { return width_; }
     int Height() const { return height_; }
+    bool Stepped() const { return steps_.sourceWidth > 0; }
+
+    // A scaled surface whose maps follow the steps floor((i * source + bias)
+    // / scaled), clamped to the source, computes them as it copies and needs
+    // no map texture.
+    struct Steps {
+        int sourceWidth = 0; // 0: not stepped
+        int sourceHeight = 0;
+        int columnBias = 0;
+        int rowBias = 0;
+    };
 
 private:
     friend struct DeviceAccess;
-    ImageSurface(unsigned name, unsigned map, int width, int height)
-        : name_(name), map_(map), width_(width), height_(height) {}
+    ImageSurface(unsigned name, unsigned map, int width, int height, Steps steps)
+        : name_(name), map_(map), width_(width), height_(height), steps_(steps) {}
     unsigned name_;
-    unsigned map_; // 0: unscaled
+    unsigned map_; // 0: unscaled or stepped
     int width_;
     int height_;
+    Steps steps_;
 };
 
 // A texture of the 3D view with its full mip chain, sampled by point.

@@ -328,6 +328,49 @@ TEST(Device, ScaledSurfaceCopiesThroughItsMaps) {
     EXPECT_EQ(PixelAt(screen, 320, 319, 199), 12u); // scaled (3, 2): source (2, 0)
 }
 
+// Maps made the way pictures are scaled, up and down, by whole and broken
+// factors (200 to 480 is one where the single-precision factor falls short
+// of whole numbers): the surface computes them instead of keeping them, and
+// copies the same pixels as the maps say.
+TEST(Device, ScaledSurfaceFollowsThePictureScaleSteps) {
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {{7, 5, 16, 12}, {7, 5, 14, 10}, {7, 5, 5, 3}, {200, 3, 480, 7},
+                          {320, 200, 600, 432}, {5, 200, 17, 432}};
+    const ScopedDevice device(640, 440);
+    SetViewport(FullViewPort());
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bgra(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight * 4);
+        for (int i = 0; i < c.sourceWidth * c.sourceHeight; ++i) {
+            // Blue and red the column, green the row.
+            bgra[i * 4] = static_cast<std::uint8_t>(i % c.sourceWidth & 0xFF);
+            bgra[i * 4 + 1] = static_cast<std::uint8_t>(i / c.sourceWidth);
+            bgra[i * 4 + 2] = static_cast<std::uint8_t>(i % c.sourceWidth >> 8);
+            bgra[i * 4 + 3] = 255;
+        }
+        const std::vector<int> columns = ScaleIndices(c.sourceWidth, c.width);
+        const std::vector<int> rows = ScaleIndices(c.sourceHeight, c.height);
+        const auto surface = CreateScaledImageSurface(c.sourceWidth, c.sourceHeight, bgra,
+                                                      columns, rows);
+        ASSERT_TRUE(surface);
+        EXPECT_TRUE(surface->Stepped()) << c.sourceWidth << " to " << c.width;
+        Clear(nullptr, 0x00FF0000);
+        CopyRects(*surface, {0, 0, c.width, c.height}, 0, 0);
+        std::vector<std::uint8_t> screen;
+        ReadBackBuffer(screen);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += PixelAt(screen, 640, x, y) !=
+                         static_cast<std::uint32_t>((columns[x] >> 8) << 16 | rows[y] << 8 |
+                                                    (columns[x] & 0xFF));
+        EXPECT_EQ(wrong, 0) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                            << c.height;
+        EXPECT_EQ(PixelAt(screen, 640, c.width, 0), 0xFF0000u); // nothing beyond it
+    }
+}
+
 TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
     const ScopedDevice device(640, 400);
     SetViewport(FullViewPort());
