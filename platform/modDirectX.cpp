@@ -32,8 +32,8 @@ struct DeviceAccess {
                                                      ImageSurface::Steps steps = {}) {
         return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h, steps));
     }
-    static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h) {
-        return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h));
+    static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h, bool opaque) {
+        return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h, opaque));
     }
 };
 
@@ -75,9 +75,12 @@ struct DirectXState {
     gl::Texture backColour;
     gl::Renderbuffer backDepth;
 
-    gl::Program quadProgram;
-    GLint quadMatrix = -1;
-    GLint quadTint = -1;
+    // The 3D view's quads: opaque textures, and those with transparent
+    // texels, whose alpha test (a discard) also keeps the rasteriser from
+    // testing depth before shading.
+    std::array<gl::Program, 2> quadPrograms;
+    std::array<GLint, 2> quadMatrix{-1, -1};
+    std::array<GLint, 2> quadTint{-1, -1};
     // 2D batches: fills, copies, and copies of scaled surfaces through their
     // maps or by their steps, one program each (a software rasteriser runs
     // both sides of a branch).
@@ -131,6 +134,7 @@ struct DirectXState {
     GLuint batchMap = 0;
     // The steps of the batch's surface (its texture name stands for them).
     ImageSurface::Steps batchSteps;
+    bool batchOpaque = false; // world batches: the texture has no transparent texel
     int batchScaledWidth = 0;
     int batchScaledHeight = 0;
     std::vector<WorldVertex> worldBatch;
@@ -163,19 +167,32 @@ void main() {
 }
 )";
 
-// Alpha test: texels with alpha below 8 of 255 are not drawn.
-const char* const QuadFragmentShader = R"(#version 330 core
+// Alpha test: texels with alpha below 8 of 255 are not drawn. Compiled with
+// and without it, ALPHA_TEST defined before it.
+const char* const QuadFragmentShader = R"(
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
 uniform vec3 uTint;
 out vec4 oColour;
 void main() {
     vec4 texel = texture(uTexture, vTexCoord);
+#if ALPHA_TEST
     if (floor(texel.a * 255.0 + 0.5) < 8.0)
         discard;
+#endif
     oColour = vec4(texel.rgb * uTint, texel.a);
 }
 )";
+
+// The lowest alpha the alpha test lets through.
+constexpr std::uint8_t AlphaTestLimit = 8;
+
+// Indices of the quad programs.
+enum QuadKind { QuadOpaque = 0, QuadAlphaTested = 1 };
+const char* const QuadKindDefines[] = {
+    "#version 330 core\n#define ALPHA_TEST 0\n",
+    "#version 330 core\n#define ALPHA_TEST 1\n",
+};
 
 const char* const FlatVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
@@ -372,19 +389,31 @@ GLuint ReadBackBufferName() {
     return dx.direct && dx.fadeFrameKept ? dx.fadeFrameBuffer.Get() : BackBufferName();
 }
 
+const DeviceTexture* SlotTexture(int index) {
+    if (index >= 0 && index < static_cast<int>(dx.textures.size()))
+        return dx.textures[index].get();
+    return nullptr;
+}
+
 GLuint TextureName(int index) {
-    if (index >= 0 && index < static_cast<int>(dx.textures.size()) && dx.textures[index])
-        return DeviceAccess::Name(*dx.textures[index]);
+    if (const DeviceTexture* texture = SlotTexture(index))
+        return DeviceAccess::Name(*texture);
     // An empty slot draws the quad untextured: white, tinted by the light.
     return dx.whiteTexture.Get();
 }
 
+bool TextureOpaque(int index) {
+    const DeviceTexture* texture = SlotTexture(index);
+    return texture == nullptr || texture->Opaque();
+}
+
 void DrawQuadVertices(const WorldVertex* vertices, std::size_t count, GLuint texture,
-                      const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
+                      bool opaque, const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
                       bool scissor) {
-    glUseProgram(dx.quadProgram.Get());
-    glUniformMatrix4fv(dx.quadMatrix, 1, GL_FALSE, matrix.m.data());
-    glUniform3f(dx.quadTint, static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
+    const int kind = opaque ? QuadOpaque : QuadAlphaTested;
+    glUseProgram(dx.quadPrograms[kind].Get());
+    glUniformMatrix4fv(dx.quadMatrix[kind], 1, GL_FALSE, matrix.m.data());
+    glUniform3f(dx.quadTint[kind], static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
                 static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(tint & 0xFF) / 255.0f);
     ApplyGlViewport(scissor ? dx.fullViewPort : vp);
@@ -413,8 +442,8 @@ void Flush() {
     BindBackBuffer();
     if (dx.batch == BatchKind::World) {
         const Matrix4 matrix = Multiply(Multiply(dx.view, dx.projection), GlFromDevice());
-        DrawQuadVertices(dx.worldBatch.data(), dx.worldBatch.size(), dx.batchTexture, matrix,
-                         dx.ambient, dx.viewport, false);
+        DrawQuadVertices(dx.worldBatch.data(), dx.worldBatch.size(), dx.batchTexture,
+                         dx.batchOpaque, matrix, dx.ambient, dx.viewport, false);
         dx.worldBatch.clear();
     } else {
         const ImageSurface::Steps& steps = dx.batchSteps;
@@ -559,19 +588,23 @@ bool WindowKeepsItsPixels() {
 }
 
 void MakePipelines() {
-    dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
+    for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind) {
+        const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
+        dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
+        if (!dx.quadPrograms[kind])
+            QuitWithMessage("Error creating d3dDevice!");
+        const GLuint program = dx.quadPrograms[kind].Get();
+        dx.quadMatrix[kind] = glGetUniformLocation(program, "uMatrix");
+        dx.quadTint[kind] = glGetUniformLocation(program, "uTint");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    }
     for (int kind = FlatFill; kind <= FlatSteppedCopy; ++kind) {
         const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
         dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
         if (!dx.flatPrograms[kind])
             QuitWithMessage("Error creating d3dDevice!");
     }
-    if (!dx.quadProgram)
-        QuitWithMessage("Error creating d3dDevice!");
-    dx.quadMatrix = glGetUniformLocation(dx.quadProgram.Get(), "uMatrix");
-    dx.quadTint = glGetUniformLocation(dx.quadProgram.Get(), "uTint");
-    glUseProgram(dx.quadProgram.Get());
-    glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
     dx.flatSteps = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uSteps");
     dx.flatInverse = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uInverse");
     dx.flatLast = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uLast");
@@ -913,7 +946,11 @@ std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return DeviceAccess::MakeTexture(name, width, height);
+    // Only the top level is sampled: its alphas decide.
+    bool opaque = true;
+    for (std::size_t i = 3; i < static_cast<std::size_t>(width) * height * 4 && opaque; i += 4)
+        opaque = bgra[i] >= AlphaTestLimit;
+    return DeviceAccess::MakeTexture(name, width, height, opaque);
 }
 
 bool StartDirectX(const DeviceSettings& settings) {
@@ -942,7 +979,8 @@ void StopDirectX() {
         dx.flatBatch.clear();
         dx.batch = BatchKind::None;
         dx.textures.clear();
-        dx.quadProgram.Reset();
+        for (gl::Program& program : dx.quadPrograms)
+            program.Reset();
         for (gl::Program& program : dx.flatPrograms)
             program.Reset();
         dx.quadArray.Reset();
@@ -1099,6 +1137,7 @@ void DrawWorldQuad(int texture) {
         ++dx.stats.textureBinds;
     }
     Begin(BatchKind::World, TextureName(texture));
+    dx.batchOpaque = TextureOpaque(texture);
     const auto& q = dx.worldQuad;
     // The strip 0 1 2 3 as two triangles.
     const WorldVertex v[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
@@ -1136,7 +1175,8 @@ void DrawOverlayPart(int texture, float u0, float v0, float u1, float v1) {
         v[i] = {c.x, c.y, c.z, c.u, c.v};
     }
     // Pre-transformed vertices are neither lit nor tinted.
-    DrawQuadVertices(v, 6, TextureName(texture), ScreenToClip(), 0x00FFFFFF, dx.viewport, true);
+    DrawQuadVertices(v, 6, TextureName(texture), TextureOpaque(texture), ScreenToClip(), 0x00FFFFFF,
+                     dx.viewport, true);
 }
 
 void SetViewMatrix(const Matrix4& view) {

@@ -132,14 +132,17 @@ public:
     DeviceTexture& operator=(const DeviceTexture&) = delete;
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // No texel is transparent: drawn without the alpha test.
+    bool Opaque() const { return opaque_; }
 
 private:
     friend struct DeviceAccess;
-    DeviceTexture(unsigned name, int width, int height)
-        : name_(name), width_(width), height_(height) {}
+    DeviceTexture(unsigned name, int width, int height, bool opaque)
+        : name_(name), width_(width), height_(height), opaque_(opaque) {}
     unsigned name_;
     int width_;
     int height_;
+    bool opaque_;
 };
 
 // Creates a picture surface from w x h pixels of four bytes each (blue,

@@ -193,6 +193,34 @@ TEST(Device, WallQuadTextureAlphaTestAndLeftEdge) {
     EXPECT_EQ(BackBufferPixel(280, 100), 0x000040u);
 }
 
+// Textures whose every alpha passes the alpha test are drawn without it; one
+// texel below the limit keeps it, and that texel is not drawn.
+TEST(Device, OnlyTexturesWithTransparentTexelsAreAlphaTested) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    struct Case {
+        std::uint8_t rightAlpha;
+        bool opaque;
+        std::uint32_t right; // the right half of the quad
+    };
+    const Case cases[] = {{255, true, 0x0000FFu}, {8, true, 0x0000FFu}, {7, false, 0x000040u},
+                          {0, false, 0x000040u}};
+    for (const Case& c : cases) {
+        Clear(nullptr, 0x00000040);
+        ResizeWallSpriteTextures(1);
+        const std::vector<std::uint8_t> bgra = {0, 0, 255, 255, 255, 0, 0, c.rightAlpha};
+        SetWallSpriteTexture(0, CreateDeviceTexture(2, 1, bgra));
+        EXPECT_EQ(WallSpriteTexture(0)->Opaque(), c.opaque) << int(c.rightAlpha);
+        LookNorthFromSouth();
+        BeginScene();
+        SetWallQuad(0, 1, 1, 1);
+        DrawWorldQuad(0);
+        EndScene();
+        EXPECT_EQ(BackBufferPixel(80, 100), 0xFF0000u) << int(c.rightAlpha);
+        EXPECT_EQ(BackBufferPixel(240, 100), c.right) << int(c.rightAlpha);
+    }
+}
+
 TEST(Device, WallTexturesKeepTheKeyColourAndSpritesDropEveryIndexOfIt) {
     const PaletteColours palette = TestPalette();
     const std::vector<std::uint8_t> pixels = {254, 255, 1, 4};
