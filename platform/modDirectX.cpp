@@ -125,6 +125,10 @@ struct DirectXState {
     std::array<ScreenVertex, 4> overlayQuad{};
     int lastTexture = -1;
     std::vector<std::unique_ptr<DeviceTexture>> textures;
+    // Slots set or made (or found empty) already; the rest are made when
+    // first used.
+    std::vector<bool> texturesMade;
+    WallSpriteTextureMaker textureMaker;
 
     Matrix4 view = Matrix4::Identity();
     Matrix4 projection = Matrix4::Identity();
@@ -390,9 +394,16 @@ GLuint ReadBackBufferName() {
 }
 
 const DeviceTexture* SlotTexture(int index) {
-    if (index >= 0 && index < static_cast<int>(dx.textures.size()))
-        return dx.textures[index].get();
-    return nullptr;
+    if (index < 0 || index >= static_cast<int>(dx.textures.size()))
+        return nullptr;
+    if (!dx.texturesMade[index]) {
+        dx.texturesMade[index] = true;
+        // Making a texture binds it but leaves a pending batch alone: the
+        // batch binds its own texture when it is drawn.
+        if (dx.textureMaker)
+            dx.textures[index] = dx.textureMaker(index);
+    }
+    return dx.textures[index].get();
 }
 
 GLuint TextureName(int index) {
@@ -979,6 +990,8 @@ void StopDirectX() {
         dx.flatBatch.clear();
         dx.batch = BatchKind::None;
         dx.textures.clear();
+        dx.texturesMade.clear();
+        dx.textureMaker = {};
         for (gl::Program& program : dx.quadPrograms)
             program.Reset();
         for (gl::Program& program : dx.flatPrograms)
@@ -1087,8 +1100,12 @@ void ResizeWallSpriteTextures(int count) {
     Flush();
     dx.textures.clear();
     dx.textures.resize(static_cast<std::size_t>(std::max(0, count)));
+    dx.texturesMade.assign(dx.textures.size(), false);
+    dx.textureMaker = {};
     dx.lastTexture = -1;
 }
+
+void SetWallSpriteTextureMaker(WallSpriteTextureMaker maker) { dx.textureMaker = std::move(maker); }
 
 int WallSpriteTextureCount() { return static_cast<int>(dx.textures.size()); }
 
@@ -1097,17 +1114,16 @@ void SetWallSpriteTexture(int index, std::unique_ptr<DeviceTexture> texture) {
         return;
     Flush();
     dx.textures[index] = std::move(texture);
+    dx.texturesMade[index] = true;
 }
 
-const DeviceTexture* WallSpriteTexture(int index) {
-    if (index < 0 || index >= static_cast<int>(dx.textures.size()))
-        return nullptr;
-    return dx.textures[index].get();
-}
+const DeviceTexture* WallSpriteTexture(int index) { return SlotTexture(index); }
 
 void ReleaseWallSpriteTextures() {
     Flush();
     dx.textures.clear();
+    dx.texturesMade.clear();
+    dx.textureMaker = {};
 }
 
 void SetWallQuad(float x1, float z1, float x2, float z2) { SetWallQuad(x1, z1, x2, z2, 0.0f, 1.0f); }

@@ -201,6 +201,11 @@ std::uint32_t Ambient();
 void ResizeWallSpriteTextures(int count);
 int WallSpriteTextureCount();
 void SetWallSpriteTexture(int index, std::unique_ptr<DeviceTexture> texture);
+// Makes the texture of a slot that was not set the first time it is drawn
+// or asked for (nullptr: the slot stays empty); resizing or releasing the
+// slots drops it.
+using WallSpriteTextureMaker = std::function<std::unique_ptr<DeviceTexture>(int index)>;
+void SetWallSpriteTextureMaker(WallSpriteTextureMaker maker);
 const DeviceTexture* WallSpriteTexture(int index);
 void ReleaseWallSpriteTextures();
 

@@ -221,6 +221,36 @@ TEST(Device, OnlyTexturesWithTransparentTexelsAreAlphaTested) {
     }
 }
 
+// Slots not set are made once, when first drawn or asked for; a set slot is
+// never made, and new slots forget the maker.
+TEST(Device, WallSpriteTexturesAreMadeOnFirstUse) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0x00000040);
+    ResizeWallSpriteTextures(4);
+    SetWallSpriteTexture(3, Texture({2}, 1, 1, 0));
+    std::vector<int> made;
+    SetWallSpriteTextureMaker([&made](int index) -> std::unique_ptr<DeviceTexture> {
+        made.push_back(index);
+        return index == 0 ? Texture({1}, 1, 1, 0) : nullptr;
+    });
+    EXPECT_TRUE(made.empty());
+    LookNorthFromSouth();
+    BeginScene();
+    SetWallQuad(0, 1, 1, 1);
+    DrawWorldQuad(0);
+    DrawWorldQuad(0);
+    EndScene();
+    EXPECT_EQ(BackBufferPixel(160, 100), 0xFF0000u);
+    EXPECT_EQ(WallSpriteTexture(1), nullptr);
+    EXPECT_EQ(WallSpriteTexture(1), nullptr);
+    ASSERT_NE(WallSpriteTexture(3), nullptr);
+    EXPECT_EQ(made, (std::vector<int>{0, 1}));
+    ResizeWallSpriteTextures(4);
+    EXPECT_EQ(WallSpriteTexture(0), nullptr);
+    EXPECT_EQ(made.size(), 2u);
+}
+
 TEST(Device, WallTexturesKeepTheKeyColourAndSpritesDropEveryIndexOfIt) {
     const PaletteColours palette = TestPalette();
     const std::vector<std::uint8_t> pixels = {254, 255, 1, 4};
