@@ -84,11 +84,12 @@ struct DirectXState {
     // 2D batches: fills, copies, and copies of scaled surfaces through their
     // maps or by their steps, one program each (a software rasteriser runs
     // both sides of a branch).
-    std::array<gl::Program, 4> flatPrograms;
-    std::array<GLint, 4> flatScreen{-1, -1, -1, -1};
+    std::array<gl::Program, 5> flatPrograms;
+    std::array<GLint, 5> flatScreen{-1, -1, -1, -1, -1};
     GLint flatSteps = -1;
     GLint flatInverse = -1;
     GLint flatLast = -1;
+    GLint sampledInverse = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -139,6 +140,7 @@ struct DirectXState {
     // The steps of the batch's surface (its texture name stands for them).
     ImageSurface::Steps batchSteps;
     bool batchOpaque = false; // world batches: the texture has no transparent texel
+    bool batchSampled = false; // copies: see CopiedBySampling
     int batchScaledWidth = 0;
     int batchScaledHeight = 0;
     std::vector<WorldVertex> worldBatch;
@@ -246,8 +248,40 @@ void main() {
 }
 )";
 
+// A stepped surface scaled by whole factors both ways is sampled by point at
+// an interpolated coordinate: the centre of scaled column p is
+// (p + 0.5) / factor source columns, half a column step from either edge of
+// the column it shows (and so for rows). The rasteriser copies such plain
+// texture reads without per-pixel arithmetic, over twice as fast.
+const char* const SampledVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in ivec2 aOffset;
+uniform vec2 uScreen;
+uniform vec2 uInverse; // 1 / scaled width, 1 / scaled height
+out vec2 vTexCoord;
+void main() {
+    vTexCoord = (aPosition + vec2(aOffset)) * uInverse;
+    gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, aPosition.y * 2.0 / uScreen.y - 1.0,
+                       0.0, 1.0);
+}
+)";
+const char* const SampledFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+out vec4 oColour;
+void main() {
+    oColour = texture(uTexture, vTexCoord);
+}
+)";
+
 // The kinds of 2D batch, as indices of the flat programs.
-enum FlatKind { FlatFill = 0, FlatCopy = 1, FlatScaledCopy = 2, FlatSteppedCopy = 3 };
+enum FlatKind {
+    FlatFill = 0,
+    FlatCopy = 1,
+    FlatScaledCopy = 2,
+    FlatSteppedCopy = 3,
+    FlatSampledCopy = 4
+};
 const char* const FlatKindDefines[] = {
     "#version 330 core\n#define COPY 0\n#define SCALED 0\n#define STEPPED 0\n",
     "#version 330 core\n#define COPY 1\n#define SCALED 0\n#define STEPPED 0\n",
@@ -460,6 +494,7 @@ void Flush() {
         const ImageSurface::Steps& steps = dx.batchSteps;
         const int kind = dx.batch != BatchKind::Copy ? FlatFill
                          : dx.batchMap != 0               ? FlatScaledCopy
+                         : dx.batchSampled                ? FlatSampledCopy
                          : steps.sourceWidth > 0          ? FlatSteppedCopy
                                                           : FlatCopy;
         glUseProgram(dx.flatPrograms[kind].Get());
@@ -471,6 +506,9 @@ void Flush() {
                         1.0f / static_cast<float>(dx.batchScaledHeight));
             glUniform2i(dx.flatLast, steps.sourceWidth - 1, steps.sourceHeight - 1);
         }
+        if (kind == FlatSampledCopy)
+            glUniform2f(dx.sampledInverse, 1.0f / static_cast<float>(dx.batchScaledWidth),
+                        1.0f / static_cast<float>(dx.batchScaledHeight));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
@@ -492,6 +530,7 @@ void Flush() {
     dx.batchTexture = 0;
     dx.batchMap = 0;
     dx.batchSteps = {};
+    dx.batchSampled = false;
 }
 
 void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
@@ -501,11 +540,21 @@ void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
     dx.batchTexture = texture;
     dx.batchMap = map;
     dx.batchSteps = {};
+    dx.batchSampled = false;
+}
+
+// Stepped by whole factors both ways (whose steps then need no bias):
+// copied by sampling.
+bool CopiedBySampling(const ImageSurface& source) {
+    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
+    return steps.sourceWidth > 0 && steps.columnBias == 0 && steps.rowBias == 0 &&
+           source.Width() % steps.sourceWidth == 0 && source.Height() % steps.sourceHeight == 0;
 }
 
 void BeginCopy(const ImageSurface& source) {
     Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
     dx.batchSteps = DeviceAccess::Steps(source);
+    dx.batchSampled = CopiedBySampling(source);
     dx.batchScaledWidth = source.Width();
     dx.batchScaledHeight = source.Height();
 }
@@ -610,16 +659,21 @@ void MakePipelines() {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
     }
-    for (int kind = FlatFill; kind <= FlatSteppedCopy; ++kind) {
-        const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
-        dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
+    for (int kind = FlatFill; kind <= FlatSampledCopy; ++kind) {
+        if (kind == FlatSampledCopy) {
+            dx.flatPrograms[kind] = LinkProgram(SampledVertexShader, SampledFragmentShader);
+        } else {
+            const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
+            dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
+        }
         if (!dx.flatPrograms[kind])
             QuitWithMessage("Error creating d3dDevice!");
     }
+    dx.sampledInverse = glGetUniformLocation(dx.flatPrograms[FlatSampledCopy].Get(), "uInverse");
     dx.flatSteps = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uSteps");
     dx.flatInverse = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uInverse");
     dx.flatLast = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uLast");
-    for (int kind = FlatFill; kind <= FlatSteppedCopy; ++kind) {
+    for (int kind = FlatFill; kind <= FlatSampledCopy; ++kind) {
         const GLuint program = dx.flatPrograms[kind].Get();
         dx.flatScreen[kind] = glGetUniformLocation(program, "uScreen");
         glUseProgram(program);

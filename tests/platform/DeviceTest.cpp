@@ -388,15 +388,19 @@ TEST(Device, ScaledSurfaceCopiesThroughItsMaps) {
 
 // Maps made the way pictures are scaled, up and down, by whole and broken
 // factors (200 to 480 is one where the single-precision factor falls short
-// of whole numbers): the surface computes them instead of keeping them, and
-// copies the same pixels as the maps say.
+// of whole numbers; whole factors both ways are sampled by point): the
+// surface computes them instead of keeping them, and copies the same pixels
+// as the maps say.
 TEST(Device, ScaledSurfaceFollowsThePictureScaleSteps) {
     struct Case {
         int sourceWidth, sourceHeight, width, height;
     };
-    const Case cases[] = {{7, 5, 16, 12}, {7, 5, 14, 10}, {7, 5, 5, 3}, {200, 3, 480, 7},
-                          {320, 200, 600, 432}, {5, 200, 17, 432}};
-    const ScopedDevice device(640, 440);
+    const Case cases[] = {{7, 5, 16, 12},       {7, 5, 14, 10},  {7, 5, 5, 3},
+                          {200, 3, 480, 7},     {5, 200, 17, 432}, {320, 200, 600, 432},
+                          {320, 200, 640, 432}, {7, 5, 84, 54},  {40, 200, 240, 432},
+                          {7, 5, 84, 60},       {320, 200, 640, 400}};
+    constexpr int ScreenW = 660;
+    const ScopedDevice device(ScreenW, 440);
     SetViewport(FullViewPort());
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight * 4);
@@ -414,18 +418,27 @@ TEST(Device, ScaledSurfaceFollowsThePictureScaleSteps) {
         ASSERT_TRUE(surface);
         EXPECT_TRUE(surface->Stepped()) << c.sourceWidth << " to " << c.width;
         Clear(nullptr, 0x00FF0000);
+        // Whole, and a part placed at an offset.
         CopyRects(*surface, {0, 0, c.width, c.height}, 0, 0);
+        const ScreenRect part{1, 2, c.width, c.height};
+        CopyRects(*surface, part, 0, c.height + 1);
         std::vector<std::uint8_t> screen;
         ReadBackBuffer(screen);
+        const auto expected = [&](int x, int y) {
+            return static_cast<std::uint32_t>((columns[x] >> 8) << 16 | rows[y] << 8 |
+                                              (columns[x] & 0xFF));
+        };
         int wrong = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
-                wrong += PixelAt(screen, 640, x, y) !=
-                         static_cast<std::uint32_t>((columns[x] >> 8) << 16 | rows[y] << 8 |
-                                                    (columns[x] & 0xFF));
+                wrong += PixelAt(screen, ScreenW, x, y) != expected(x, y);
+        for (int y = part.top; y < std::min(part.bottom, 440 - c.height - 1 + part.top); ++y)
+            for (int x = part.left; x < part.right; ++x)
+                wrong += PixelAt(screen, ScreenW, x - part.left, c.height + 1 + y - part.top) !=
+                         expected(x, y);
         EXPECT_EQ(wrong, 0) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
                             << c.height;
-        EXPECT_EQ(PixelAt(screen, 640, c.width, 0), 0xFF0000u); // nothing beyond it
+        EXPECT_EQ(PixelAt(screen, ScreenW, c.width, 0), 0xFF0000u); // nothing beyond it
     }
 }
 
