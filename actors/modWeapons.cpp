@@ -160,11 +160,18 @@ void WeaponControl(World& world) {
 }
 
 void SelectWeapon(World& world) {
-    // EGA data sets show scrolls on these keys; the scroll screens are the
-    // status bar's.
-    if (world.egaDataSet)
-        return;
     Player& player = world.player;
+    // EGA data sets read the scrolls the player has on these keys.
+    if (world.egaDataSet) {
+        for (int i = 0; i < 8; ++i) {
+            if (world.input.NumberKeys[static_cast<std::size_t>(i)] &&
+                (player.Scrolls & (1u << i)) != 0) {
+                world.services->ShowScroll(i);
+                return;
+            }
+        }
+        return;
+    }
     if (player.Ammo <= 0)
         return;
     const int weapons = world.definition ? static_cast<int>(world.definition->Weapons.size()) : 0;

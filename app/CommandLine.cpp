@@ -120,7 +120,7 @@ const std::vector<OptionSpec>& Options() {
          [](CommandLine& c, const auto& v) { return SetPath(c.stateJson, v[0], "--state-json"); }},
         {"--warp",
          {"EPISODE", "MAP"},
-         "start a new game at that map (both from 1)",
+         "start a new game at that map (both from 1) without the title and menus",
          [](CommandLine& c, const auto& v) -> std::string {
              if (!ParseCount(v[0], c.warpEpisode) || !ParseCount(v[1], c.warpMap))
                  return "--warp wants an episode and a map number from 1, e.g. --warp 1 2";

@@ -23,8 +23,8 @@ struct CommandLine {
     // window's, or with --game and --script the game window's; with --play
     // the last frame of the run instead.
     std::string screenshot;
-    // A new game straight at a map (1-based here), until the menus exist;
-    // 0: none. Skill 1..4.
+    // A new game straight at a map (1-based here), without the title and the
+    // menus; 0: none. Skill 1..4.
     int warpEpisode = 0;
     int warpMap = 0;
     int skill = 0;

@@ -145,10 +145,14 @@ void InputRecorder::RecordPass() {
         if (in.MouseButtonHeld[static_cast<std::size_t>(b)])
             frame.buttons |= 1 << b;
     if (!started_) {
-        const Player& player = GameWorld().player;
-        script_.warpEpisode = player.CurrentEpisode + 1;
-        script_.warpMap = player.CurrentMap + 1;
-        script_.skill = player.Difficulty + 1;
+        // A run that begins in the title and the menus replays through them:
+        // no warp.
+        if (InGame()) {
+            const Player& player = GameWorld().player;
+            script_.warpEpisode = player.CurrentEpisode + 1;
+            script_.warpMap = player.CurrentMap + 1;
+            script_.skill = player.Difficulty + 1;
+        }
         started_ = true;
     }
     script_.Add(frame);
@@ -180,6 +184,7 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
         recorder_ = std::make_unique<InputRecorder>();
     if (recorder_ || player_) {
         options.beforePassPoll = [this] {
+            passesStarted_ = true;
             if (pacer_)
                 pacer_->BeforePass();
             if (player_)
@@ -221,7 +226,7 @@ void ScriptedRun::SetSource(const RunSource& source) {
 void ScriptedRun::RunEnded() {
     // A run stopped before it played (a fatal error while loading) has no
     // state or input worth a file.
-    if (PlayPasses() == 0)
+    if (PlayPasses() == 0 && !passesStarted_)
         return;
     if (!extras_.lastFramePath.empty() && !SaveBackBufferPng(extras_.lastFramePath))
         ReportWriteFailure("last frame", extras_.lastFramePath, EIO);

@@ -56,7 +56,8 @@ class InputPlayer {
 // Records each pass of the play loop as a frame: the FrameTics it moved the
 // world by, the keys and buttons the devices reported held after its poll,
 // the mouse counts of that poll. The warp comes from the level of the first
-// pass. BeginPass runs before the pass polls, RecordPass after its CalcTics.
+// pass, unless the run began in the menus. The menus' polls are passes too.
+// BeginPass runs before the pass polls, RecordPass after its CalcTics.
 class InputRecorder {
   public:
     void BeginPass();
@@ -118,6 +119,8 @@ class ScriptedRun {
     std::unique_ptr<InputRecorder> recorder_;
     SystemClock realClock_;
     std::unique_ptr<RealTimePacer> pacer_;
+    // A pass of the play loop or of a menu has begun.
+    bool passesStarted_ = false;
 };
 
 } // namespace velmora

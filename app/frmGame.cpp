@@ -1,6 +1,7 @@
 #include "app/frmGame.h"
 #include "app/modGameAudio.h"
 #include "app/modGameView.h"
+#include "app/modFrontend.h"
 #include "audio/modSound.h"
 
 #include "actors/ActorServices.h"
@@ -73,6 +74,10 @@ public:
     void ShowAreaName() override {
         if (Hooks().ShowAreaName)
             Hooks().ShowAreaName();
+    }
+    void ShowScroll(int n) override {
+        if (Hooks().ShowScroll)
+            Hooks().ShowScroll(n);
     }
     void ClearFlashes() override { velmora::ClearFlashes(); }
     void ClearKeys() override { velmora::ClearKeys(); }
@@ -151,7 +156,8 @@ struct GameWindowState {
     std::unique_ptr<DataGraphicsSource> source;
     bool graphicsStarted = false;
     bool inGame = false;
-    bool warpPending = false;
+    bool warpPending = false; // the direct start has been made
+    int startMap = -1;        // the map the next new game starts at; -1: the episode's
     bool quitRequested = false;
     bool screenshotDone = false;
     int maxFrameRate = 0; // the MaxFrameRate setting
@@ -191,7 +197,8 @@ void OnPresent() {
     RequestQuit();
 }
 
-// Menus are not built yet: play once, from the warp or the first episode.
+// A warp plays once from its map; without menus, a load plays the first
+// episode once.
 bool DirectStart() {
     GameWindowState& w = Window();
     if (w.quitRequested || w.warpPending)
@@ -211,7 +218,20 @@ bool DirectStart() {
     player.Difficulty = std::clamp(w.options.skill, 0, DifficultyCount - 1);
     w.world.loadedGame = false;
     w.warpPending = true;
+    w.startMap = w.options.warpMap;
     return true;
+}
+
+// A warp starts its game at once; then (and without a warp from the start)
+// the menus choose.
+bool ChooseGame() {
+    GameWindowState& w = Window();
+    if (w.quitRequested)
+        return false;
+    const bool warp = w.options.warpEpisode >= 0 && !w.warpPending;
+    if (warp || !w.hooks.RunMenus)
+        return DirectStart();
+    return w.hooks.RunMenus();
 }
 
 void PlayerInputFromDevices(World& world) {
@@ -368,6 +388,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.quitRequested = false;
     w.screenshotDone = false;
     w.warpPending = false;
+    w.startMap = -1;
     w.passes = 0;
     w.world.definition = &w.game;
     w.world.gameType = w.game.GameType;
@@ -379,6 +400,7 @@ void LoadGameWindow(const std::string& programFolder) {
     InstallGameView();
     InstallGameStatus();
     InstallGameAudio();
+    InstallFrontend();
     w.loaded = true;
 }
 
@@ -431,12 +453,15 @@ bool InitGraphicsAt(int width, int height, bool windowed) {
 void RunMenusAndGames() {
     GameWindowState& w = Window();
     while (true) {
-        const bool play = w.hooks.RunMenus && !w.quitRequested ? w.hooks.RunMenus() : DirectStart();
+        const bool play = ChooseGame();
         if (!play)
             break;
         SetInGame(true);
         StartGame();
         Call(w.hooks.StopAllSounds);
+        // A played file's run ends with its game, as it always has.
+        if (w.options.scriptedInput && !InGame())
+            break;
     }
     CloseGame();
 }
@@ -448,8 +473,9 @@ void StartGame() {
     clock.PreviousReading = clock.CurrentReading - 1;
     if (!w.world.loadedGame) {
         NewGame(w.world);
-        if (w.warpPending && w.options.warpMap >= 0)
-            w.world.player.CurrentMap = w.options.warpMap;
+        if (w.startMap >= 0)
+            w.world.player.CurrentMap = w.startMap;
+        w.startMap = -1;
     }
     GameLoop();
 }

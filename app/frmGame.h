@@ -5,8 +5,9 @@
 // with CalcTics; then it shuts everything down in order.
 //
 // Parts built later plug in through GameHooks; each empty hook is skipped,
-// so the loops run with whatever exists. Until the menus exist, a warp
-// (--warp EPISODE MAP [--skill N]) starts a new game directly.
+// so the loops run with whatever exists. Between games the menus choose
+// (GameHooks::RunMenus); a warp (--warp EPISODE MAP [--skill N]) starts its
+// new game directly first.
 #pragma once
 
 #include "script/GameDefinition.h"
@@ -56,6 +57,8 @@ struct GameHooks {
     std::function<void()> DrawKeys;
     std::function<void()> DrawLevel;
     std::function<void()> ShowAreaName;
+    // Scroll n on the whole screen until a key is pressed.
+    std::function<void(int n)> ShowScroll;
     std::function<void()> ResetFaceTime;
     // A single item the world changed (StatusItem::All goes to DrawAllStatus).
     std::function<void(StatusItem item)> RedrawStatusItem;

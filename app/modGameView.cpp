@@ -2,6 +2,7 @@
 
 #include "core/FrameClock.h"
 #include "app/frmGame.h"
+#include "data/modVGAGraph.h"
 #include "platform/modDirectX.h"
 #include "render/modDraw3D.h"
 #include "render/modScreen.h"
@@ -42,6 +43,8 @@ void InstallGameStatus() {
     hooks.ResetFaceTime = [] { ResetFaceTime(); };
     hooks.RedrawStatusItem = [](StatusItem item) { RedrawStatusItem(item); };
     hooks.UpdateFace = [](int frameMs) { UpdateFace(frameMs); };
+    hooks.ShowAreaName = [] { ShowAreaName(Graphics().AreaNames); };
+    hooks.ShowScroll = [](int n) { ShowScroll(n); };
 }
 
 void BuildGameViewFrame() {

@@ -2,7 +2,9 @@
 // clearing the window and swapping: "items" redraws every item into the
 // canvas (goal: a ratio under 0.05, so that a change of every item costs no
 // frame); "copy" is one frame's copy of the whole canvas onto the back
-// buffer, which the 3D view makes in the two frames after a change.
+// buffer, which the 3D view makes in the two frames after a change. The side
+// bar of Catacomb 3-D the same way: "side" redraws its health and charge
+// bars, "side_copy" copies its canvas.
 #include "platform/modDirectX.h"
 #include "platform/modSurfaces.h"
 #include "render/GraphicsSource.h"
@@ -129,6 +131,103 @@ void StatusBarOverClearAndPresent(benchmark::State& state) {
     StopDirectX();
 }
 BENCHMARK(StatusBarOverClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int Side = 10;
+constexpr int Face = 11;
+constexpr int DeadFace3D = 12;
+constexpr int FullCharge = 13;
+constexpr int NoCharge = 14;
+
+// Catacomb 3-D's side bar and the pictures of its two bars.
+class SideSource final : public GraphicsSource {
+  public:
+    bool EgaDataSet() const override { return true; }
+    int FirstPictureChunk() const override { return Side; }
+    bool LoadPicture(int chunk, IndexedImage& image) override {
+        if (chunk < Side || chunk > NoCharge)
+            return false;
+        image.width = chunk == Side ? 64 : 16;
+        image.height = chunk == Side ? 144 : chunk <= DeadFace3D ? 24 : 48;
+        image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+        for (std::size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<std::uint8_t>((i * 7 + chunk) & 0x0F);
+        return true;
+    }
+    bool LoadTileAtlas(int, IndexedImage&) override { return false; }
+    const FontRecord* Font(int) override { return nullptr; }
+    bool LoadPaletteBytes(int, std::vector<std::uint8_t>&) override { return false; }
+};
+
+void SideBarOverClearAndPresent(benchmark::State& state) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    DeviceSettings settings;
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.hidden = true;
+    StartDirectX(settings);
+    SetPaletteDataSet(true, "C3D");
+    InitGamePalette();
+    SideSource source;
+    ScreenRoles roles;
+    roles.sideBarChunk = Side;
+    SetScreenSource(&source, roles);
+    SizePictureTable(Side, NoCharge);
+    CachePicture(Side, false);
+    PlacePicture(Side, ScreenWidth() - Picture(Side)->Width, 0);
+    SetupViewportsFromPictures();
+
+    GameDefinition game;
+    game.GameType = gt_catacomb3d;
+    game.PictureRoles.fill(-1);
+    game.PictureRoles[pt_sidebar] = Side;
+    game.PictureRoles[pt_egaface] = Face;
+    game.PictureRoles[pt_egadeadface] = DeadFace3D;
+    game.PictureRoles[pt_fullcharge] = FullCharge;
+    game.PictureRoles[pt_nocharge] = NoCharge;
+    World world;
+    world.player.Health = 100;
+    world.player.WeaponClock = 10000;
+    SetStatusBarGame(&game, &world);
+    DrawHealthBar(); // the pictures cached before timing
+    DrawChargeBar();
+
+    BenchClock::duration redraws{};
+    BenchClock::duration copies{};
+    BenchClock::duration clears{};
+    std::int32_t n = 0;
+    for (auto _ : state) {
+        world.player.Health = 1 + n % 100;
+        world.player.ChargeStart = world.player.WeaponClock - n % 2000;
+        ++n;
+        auto t0 = BenchClock::now();
+        DrawHealthBar();
+        DrawChargeBar();
+        FinishDrawing();
+        const auto t1 = BenchClock::now();
+        BeginScene();
+        CopyStatusCanvases();
+        EndScene();
+        FinishDrawing();
+        redraws += t1 - t0;
+        copies += BenchClock::now() - t1;
+        t0 = BenchClock::now();
+        PresentClearedWindow(0x00204060);
+        FinishDrawing();
+        clears += BenchClock::now() - t0;
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["side_ms"] = Milliseconds(redraws) / frames;
+    state.counters["side_copy_ms"] = Milliseconds(copies) / frames;
+    state.counters["clear_ms"] = Milliseconds(clears) / frames;
+    state.counters["side_ratio"] = Milliseconds(redraws) / Milliseconds(clears);
+    state.counters["side_copy_ratio"] = Milliseconds(copies) / Milliseconds(clears);
+    SetStatusBarGame(nullptr, nullptr);
+    ReleasePictureTable();
+    SetScreenSource(nullptr, {});
+    StopDirectX();
+}
+BENCHMARK(SideBarOverClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velmora

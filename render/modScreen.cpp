@@ -92,13 +92,6 @@ bool RenderTextMask(const std::string& text, std::vector<std::uint8_t>& mask, in
 }
 
 // The screen saved on the device, and put back.
-std::unique_ptr<ImageSurface> SaveScreen() { return CopyBackBuffer(); }
-
-void RestoreScreen(const std::unique_ptr<ImageSurface>& saved) {
-    if (saved)
-        CopyRects(*saved, {0, 0, saved->Width(), saved->Height()}, 0, 0);
-}
-
 // Reads one key for the prompts: the scan code of a key that went down in
 // this poll, or 0.
 int ReadKey() {
@@ -107,6 +100,13 @@ int ReadKey() {
 }
 
 } // namespace
+
+std::unique_ptr<ImageSurface> SaveScreen() { return CopyBackBuffer(); }
+
+void RestoreScreen(const std::unique_ptr<ImageSurface>& saved) {
+    if (saved)
+        CopyRects(*saved, {0, 0, saved->Width(), saved->Height()}, 0, 0);
+}
 
 void SetScreenSource(GraphicsSource* source, const ScreenRoles& roles) {
     screen.source = source;
@@ -175,6 +175,7 @@ void SetupViewportsFromPictures() {
 
 int MessageFillColour() { return screen.messageFillColour; }
 bool FadedOut() { return screen.fadedOut; }
+void MarkFadedOut() { screen.fadedOut = true; }
 bool FadeRunning() { return screen.fadeRunning; }
 
 void ShowScreen() {
@@ -205,48 +206,56 @@ int TextHeight(const std::string& text) {
     return screen.font.height * static_cast<int>(SplitLines(text).size());
 }
 
-void DrawString(const std::string& text, int colour, int x, int y, int& width, int& height,
-                bool centred) {
-    if (text.empty())
-        return;
-    std::vector<std::uint8_t> mask;
-    int w = 0;
-    int h = 0;
-    if (!RenderTextMask(NewlinesToCrLf(text), mask, w, h))
-        return;
-    width = w;
-    height = h;
-    if (centred)
-        x = (320 - w) / 2;
-    const ScreenRect target{ScaleX(x), ScaleY(y), ScaleX(x + w), ScaleY(y + h)};
+bool MakeTextInk(const std::string& text, TextInk& ink) {
+    return !text.empty() && RenderTextMask(NewlinesToCrLf(text), ink.mask, ink.width, ink.height);
+}
+
+void DrawTextInk(const TextInk& ink, int colour, int originLeft, int originTop, int x, int y,
+                 const ScreenRect& clip) {
+    const int w = ink.width;
+    const int h = ink.height;
+    const ScreenRect target{originLeft + ScaleX(x), originTop + ScaleY(y),
+                            originLeft + ScaleX(x + w), originTop + ScaleY(y + h)};
     // One filled rectangle per ink cell: any scale works, where a fixed-size
     // colour tile would limit the cells to 4 x 4 screen pixels.
     std::vector<int> columns(static_cast<std::size_t>(w) + 1);
     for (int i = 0; i <= w; ++i)
         columns[i] = ScaleX(i);
     std::vector<ScreenRect> cells;
-    cells.reserve(mask.size() / 2);
+    cells.reserve(ink.mask.size() / 2);
     for (int j = 0; j < h; ++j) {
-        const int top = target.top + ScaleY(j);
-        const int bottom = std::min(target.bottom, target.top + ScaleY(j + 1));
+        const int top = std::max(clip.top, target.top + ScaleY(j));
+        const int bottom = std::min({clip.bottom, target.bottom, target.top + ScaleY(j + 1)});
         int i = 0;
         while (i < w) {
-            if (mask[static_cast<std::size_t>(j) * w + i] == 0) {
+            if (ink.mask[static_cast<std::size_t>(j) * w + i] == 0) {
                 ++i;
                 continue;
             }
             // Neighbouring ink cells of a row merge into one rectangle.
             int end = i;
-            while (end < w && mask[static_cast<std::size_t>(j) * w + end] != 0)
+            while (end < w && ink.mask[static_cast<std::size_t>(j) * w + end] != 0)
                 ++end;
-            const int left = target.left + columns[i];
-            const int right = std::min(target.right, target.left + columns[end]);
+            const int left = std::max(clip.left, target.left + columns[i]);
+            const int right = std::min({clip.right, target.right, target.left + columns[end]});
             if (right > left && bottom > top)
                 cells.push_back({left, top, right, bottom});
             i = end;
         }
     }
     FillRects(cells, PaletteColour(colour));
+}
+
+void DrawString(const std::string& text, int colour, int x, int y, int& width, int& height,
+                bool centred) {
+    TextInk ink;
+    if (!MakeTextInk(text, ink))
+        return;
+    width = ink.width;
+    height = ink.height;
+    if (centred)
+        x = (320 - ink.width) / 2;
+    DrawTextInk(ink, colour, 0, 0, x, y, {0, 0, ScreenWidth(), ScreenHeight()});
 }
 
 void DrawString(const std::string& text, int colour, int x, int y, bool centred) {

@@ -41,6 +41,9 @@ void SetupViewportsFromPictures();
 int MessageFillColour();
 
 bool FadedOut();
+// The screen counts as faded out: nothing is presented until the next fade
+// in, which starts from black (the title sequence).
+void MarkFadedOut();
 // True while a fade's frames are being shown.
 bool FadeRunning();
 void ShowScreen();
@@ -57,12 +60,29 @@ int TextHeight(const std::string& text);
 void DrawString(const std::string& text, int colour, int x, int y, int& width, int& height,
                 bool centred);
 void DrawString(const std::string& text, int colour, int x, int y, bool centred = false);
+// The ink of a text in the current font (width rounded up to a multiple of
+// 4 as DrawString rounds it), for texts drawn again later in another place;
+// false for a text with nothing to draw.
+struct TextInk {
+    std::vector<std::uint8_t> mask; // width x height design cells, 1 = ink
+    int width = 0;
+    int height = 0;
+};
+bool MakeTextInk(const std::string& text, TextInk& ink);
+// Fills the ink cells in a palette colour at design (x, y) counted from the
+// screen point (left, top), cut to the clip rectangle: DrawString with
+// (left, top) = (0, 0) and the whole screen as clip.
+void DrawTextInk(const TextInk& ink, int colour, int left, int top, int x, int y,
+                 const ScreenRect& clip);
 void DrawCentredLines(const std::string& text, int colour, int y);
 
 void DrawPicture(int chunk, int x, int y);
 void DrawFullScreenPicture(int chunk, int paletteChunk);
 void DrawTile8(int tile, int x, int y);
 void DrawBar(int x, int y, int width, int height, int fill, int border);
+// The back buffer kept and put back (what a box or a prompt covers).
+std::unique_ptr<ImageSurface> SaveScreen();
+void RestoreScreen(const std::unique_ptr<ImageSurface>& saved);
 void DrawMessageBox(const std::string& text, int extra, int& inputX, int& inputY);
 std::string PromptInput(const std::string& text, int maxCharacters);
 bool LineInput(int x, int y, std::string& out, const std::string& initial, bool escapeAllowed,

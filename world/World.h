@@ -63,6 +63,8 @@ class WorldServices {
     virtual void WeaponControl(World& world) {}
     virtual void PlayerAttack(World& world, int frameMs) {}
     virtual void ShowAreaName() {}
+    // A scroll read (its key, or picked up): shown until a key is pressed.
+    virtual void ShowScroll(int n) {}
     virtual void ClearFlashes() {}
     virtual void ClearKeys() {}
     virtual void WaitTics(int tics) {}

@@ -409,6 +409,7 @@ void GiveScroll(World& world, int n) {
         return;
     world.player.Scrolls = static_cast<std::uint8_t>(world.player.Scrolls | (1u << n));
     world.services->RedrawStatus(StatusItem::Scrolls);
+    world.services->ShowScroll(n);
 }
 
 void GiveBolts(World& world, int n) {

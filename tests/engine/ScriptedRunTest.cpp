@@ -249,6 +249,28 @@ TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(ScriptedRunTest, ARunFromTheTitleIsRecordedWithoutAWarpAndReplaysThroughTheMenus) {
+    // The title, "New Game", the second difficulty, then some play.
+    const std::string fromTitle = "velmora-input 1\n"
+                                  "game wolf3d-shareware-1.4\n"
+                                  "wait 100\ntap Return\nwait 100\ntap Return\n"
+                                  "wait 100\ntap Down\nwait 50\ntap Return\n"
+                                  "hold 500 Up\n";
+    int status = -1;
+    const std::string text = Play(fromTitle, status, {"--record", folder / "recorded.txt"});
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_EQ(state["skill"], 2);
+    // The play after the menus: the last tap's release, then the hold.
+    EXPECT_EQ(state["passes"], 1 + 36);
+    const InputScriptResult recorded = ReadInputScriptFile(folder / "recorded.txt");
+    ASSERT_EQ(recorded.error, "");
+    EXPECT_EQ(recorded.script.warpEpisode, 0);
+    int again = -1;
+    EXPECT_EQ(Play(test::ReadFile(folder / "recorded.txt"), again), text);
+    EXPECT_EQ(again, 0);
+}
+
 TEST_F(ScriptedRunTest, EveryRefusalSaysWhyAndEndsWithStatusOne) {
     const std::string sha(64, '0');
     struct Case {
