@@ -1001,14 +1001,52 @@ std::unique_ptr<ImageSurface> CopyBackBuffer() {
     return DeviceAccess::MakeSurface(name, dx.width, dx.height);
 }
 
+namespace {
+// The next mip level of w x h pixels of four bytes: each texel the rounded
+// mean of the 2 x 2 block above it (a box filter), edge texels repeated
+// where a side is odd or 1.
+std::vector<std::uint8_t> HalveBox(std::span<const std::uint8_t> bgra, int width, int height,
+                                   int& halfWidth, int& halfHeight) {
+    halfWidth = std::max(1, width / 2);
+    halfHeight = std::max(1, height / 2);
+    std::vector<std::uint8_t> half(static_cast<std::size_t>(halfWidth) * halfHeight * 4);
+    const auto at = [&](int x, int y, int c) {
+        return bgra[(static_cast<std::size_t>(std::min(y, height - 1)) * width +
+                     std::min(x, width - 1)) * 4 + c];
+    };
+    for (int y = 0; y < halfHeight; ++y)
+        for (int x = 0; x < halfWidth; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+                half[(static_cast<std::size_t>(y) * halfWidth + x) * 4 + c] =
+                    static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+    return half;
+}
+} // namespace
+
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
                                                    std::span<const std::uint8_t> bgra) {
     const GLuint name = UploadBgraTexture(width, height, bgra);
     if (name == 0)
         return nullptr;
     // Full mip chain, but sampled by point from the top level only, as the
-    // original device's default sampler states did.
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // original device's default sampler states did. Made here rather than by
+    // the device, whose software rasteriser would finish the frame so far
+    // to draw them when a texture is made in the middle of one.
+    std::vector<std::uint8_t> level(bgra.begin(),
+                                    bgra.begin() + static_cast<std::ptrdiff_t>(width) * height * 4);
+    int w = width;
+    int h = height;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+        int halfWidth = 0;
+        int halfHeight = 0;
+        level = HalveBox(level, w, h, halfWidth, halfHeight);
+        w = halfWidth;
+        h = halfHeight;
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     // Only the top level is sampled: its alphas decide.
