@@ -1,6 +1,8 @@
 #include "app/GameStateJson.h"
 
 #include "app/frmGame.h"
+#include "frontend/modHighScores.h"
+#include "frontend/modLevelCompleted.h"
 #include "world/World.h"
 
 namespace velmora {
@@ -71,6 +73,31 @@ Json DoorsJson(const World& world) {
     return list;
 }
 
+// The results of every map of the map file (1-based), as the saved game
+// keeps them.
+Json LevelStatsJson() {
+    Json list = Json::array();
+    const std::vector<LevelStats>& table = LevelStatsTable();
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        const LevelStats& s = table[n];
+        list.push_back({{"map", static_cast<int>(n) + 1},
+                        {"kills", s.KillRatio},
+                        {"secrets", s.SecretRatio},
+                        {"treasure", s.TreasureRatio},
+                        {"time", s.Time},
+                        {"done", s.Done}});
+    }
+    return list;
+}
+
+Json HighScoresJson() {
+    Json list = Json::array();
+    for (const HighScoreEntry& e : HighScoreTable())
+        list.push_back(
+            {{"name", e.Name}, {"episode", e.Episode + 1}, {"level", e.Level}, {"score", e.Score}});
+    return list;
+}
+
 int StaticsInUse(const World& world) {
     int count = 0;
     for (int i = 0; i < world.statics.StaticCount && i < kMaxStatics; ++i)
@@ -129,6 +156,8 @@ Json GameStateJson(const World& world) {
               {"cells_moved", world.pushWall.CellsMoved}}},
             {"statics", StaticsInUse(world)},
             {"actors", ActorsJson(world)},
+            {"level_stats", LevelStatsJson()},
+            {"high_scores", HighScoresJson()},
             {"game_over", !InGame()},
             {"level_done", levelDone}};
 }

@@ -243,6 +243,9 @@ class Parser {
             Passes(Number(words[2], 1, MaxDurationMs, "the time"), frame);
         } else if (word == "frame") {
             RecordedFrame(words);
+        } else if (word == "unfocus" || word == "focus") {
+            WantCount(words, 1, word == "focus" ? "focus" : "unfocus");
+            unfocused_ = word == "unfocus";
         } else {
             throw LineError{"unknown word '" + word + "'"};
         }
@@ -296,11 +299,11 @@ class Parser {
         return true;
     }
 
-    // frame MS [KEY...] [mouse DX DY] [buttons N...] [x COUNT]
+    // frame MS [KEY...] [mouse DX DY] [buttons N...] [unfocused] [x COUNT]
     void RecordedFrame(std::vector<std::string> words) {
         if (words.size() < 2)
-            throw LineError{
-                "'frame' wants: frame MS [KEY...] [mouse DX DY] [buttons N...] [x COUNT]"};
+            throw LineError{"'frame' wants: frame MS [KEY...] [mouse DX DY] [buttons N...] "
+                            "[unfocused] [x COUNT]"};
         std::int64_t count = 1;
         // The repeat is a lower-case x; the key X is written upper-case.
         if (words.size() >= 4 && words[words.size() - 2] == "x") {
@@ -310,7 +313,9 @@ class Parser {
         InputFrame frame;
         frame.ms = static_cast<int>(Number(words[1], 0, MaxPassMs, "the pass length"));
         std::size_t i = 2;
-        for (; i < words.size() && words[i] != "mouse" && words[i] != "buttons"; ++i)
+        for (; i < words.size() && words[i] != "mouse" && words[i] != "buttons" &&
+               words[i] != "unfocused";
+             ++i)
             frame.keys.push_back(Key(words[i]));
         std::sort(frame.keys.begin(), frame.keys.end());
         frame.keys.erase(std::unique(frame.keys.begin(), frame.keys.end()), frame.keys.end());
@@ -326,13 +331,17 @@ class Parser {
         if (i < words.size() && words[i] == "buttons") {
             if (++i == words.size())
                 throw LineError{"'buttons' wants one or more button numbers (0..2)"};
-            for (; i < words.size(); ++i)
+            for (; i < words.size() && words[i] != "unfocused"; ++i)
                 frame.buttons |= 1 << Number(words[i], 0, 2, "the button");
+        }
+        if (i < words.size() && words[i] == "unfocused") {
+            frame.unfocused = true;
+            ++i;
         }
         if (i < words.size())
             throw LineError{"unexpected '" + words[i] +
                             "' in a frame (keys come first, then "
-                            "mouse, then buttons)"};
+                            "mouse, then buttons, then unfocused)"};
         script_.Add(frame, count);
     }
 
@@ -340,6 +349,7 @@ class Parser {
         InputFrame frame;
         frame.ms = script_.passMs;
         frame.keys = std::move(keys);
+        frame.unfocused = unfocused_;
         return frame;
     }
 
@@ -367,6 +377,7 @@ class Parser {
     bool headerSeen_ = false;
     bool inputSeen_ = false;
     bool pendingMouse_ = false;
+    bool unfocused_ = false;
     int pendingX_ = 0;
     int pendingY_ = 0;
 };
@@ -386,6 +397,8 @@ std::string FrameLine(const FrameRun& run) {
             if ((f.buttons & (1 << b)) != 0)
                 line += " " + std::to_string(b);
     }
+    if (f.unfocused)
+        line += " unfocused";
     if (run.count > 1)
         line += " x " + std::to_string(run.count);
     return line;

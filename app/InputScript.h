@@ -9,7 +9,12 @@
 //     mouse 30 -4          # relative motion, seen by the next pass
 //     button 1 300         # mouse button 1 held for 300 ms
 //     frame 17 Up mouse 3 0 buttons 1 x 35   # recorded passes, each of 17 ms
+//     unfocus              # the window loses the focus from the next pass on
+//     focus                # and has it again
+//     frame 14 unfocused   # a recorded pass without the focus
 //
+// A pass without the focus pauses the game; the polls of the pause take the
+// frames that follow, one each, until a key goes down with the focus back.
 // Key names are those of the DirectInput scan codes (DIK_UP is "Up"), in any
 // letter case. A recording's header names what it was made with (game
 // folder, data extension, script and its SHA-256, warp, program version).
@@ -26,13 +31,15 @@ inline constexpr int DefaultPassMs = 14;
 inline constexpr int MaxPassMs = 144;
 
 // One pass: its length, the scan codes held (ascending), the mouse motion
-// in device counts and the mouse buttons held (bit n: button n).
+// in device counts, the mouse buttons held (bit n: button n) and whether
+// the window lacks the focus.
 struct InputFrame {
     int ms = DefaultPassMs;
     std::vector<int> keys;
     int mouseX = 0;
     int mouseY = 0;
     int buttons = 0;
+    bool unfocused = false;
     bool operator==(const InputFrame&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
+#include "app/modGameSaves.h"
 #include "data/modUnpack.h"
 #include "render/modPalette.h"
 #include "script/ScriptDataLimits.h"
@@ -27,6 +28,7 @@ StepResult RunLoadDataFiles(const LoadRequest& request) {
         if (error)
             WriteDebugLog("LoadDataFiles: " + request.saveFolder + ": " + error.message());
     }
+    InstallSavedGames();
     LoadDataFiles(request.gameFolder, request.saveFolder);
     return StepResult::Done;
 }

@@ -76,21 +76,24 @@ bool InputPlayer::Finished() const {
     return run_ >= script_.runs.size();
 }
 
-void InputPlayer::BeforePoll() {
+InputFrame InputPlayer::Next() {
     InputFrame frame;
     frame.ms = 0;
     if (Finished()) {
         // A file without passes: this one pass, with nothing held, ends it.
         RequestQuit();
-    } else {
-        frame = script_.runs[run_].frame;
-        if (++usedInRun_ == script_.runs[run_].count) {
-            ++run_;
-            usedInRun_ = 0;
-        }
+        frame.unfocused = held_.unfocused;
+        return frame;
     }
-    FrameClock().FrameTics = frame.ms;
-    clock_.Advance(FrameClock().CurrentReading + frame.ms - clock_.Now());
+    frame = script_.runs[run_].frame;
+    if (++usedInRun_ == script_.runs[run_].count) {
+        ++run_;
+        usedInRun_ = 0;
+    }
+    return frame;
+}
+
+void InputPlayer::Apply(const InputFrame& frame) {
     skipPump_ = true;
     for (const int code : held_.keys)
         if (!Contains(frame.keys, code))
@@ -105,6 +108,19 @@ void InputPlayer::BeforePoll() {
     }
     InjectMouseMotion(frame.mouseX, frame.mouseY);
     held_ = frame;
+}
+
+void InputPlayer::BeforePoll() {
+    const InputFrame frame = Next();
+    FrameClock().FrameTics = frame.ms;
+    clock_.Advance(FrameClock().CurrentReading + frame.ms - clock_.Now());
+    Apply(frame);
+}
+
+void InputPlayer::BeforePausePoll() {
+    const InputFrame frame = Next();
+    clock_.Advance(frame.ms);
+    Apply(frame);
 }
 
 void InputPlayer::OnPump() {
@@ -132,10 +148,10 @@ void InputRecorder::BeginPass() {
     passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs);
 }
 
-void InputRecorder::RecordPass() {
+InputFrame InputRecorder::HeldNow(int ms, bool unfocused) const {
     const InputState& in = Input();
     InputFrame frame;
-    frame.ms = passMs_;
+    frame.ms = ms;
     for (int code = 1; code < 256; ++code)
         if (in.KeyHeld[static_cast<std::size_t>(code)] && !InputKeyName(code).empty())
             frame.keys.push_back(code);
@@ -144,6 +160,11 @@ void InputRecorder::RecordPass() {
     for (int b = 0; b < 3; ++b)
         if (in.MouseButtonHeld[static_cast<std::size_t>(b)])
             frame.buttons |= 1 << b;
+    frame.unfocused = unfocused;
+    return frame;
+}
+
+void InputRecorder::Record(const InputFrame& frame) {
     if (!started_) {
         // A run that begins in the title and the menus replays through them:
         // no warp.
@@ -156,6 +177,28 @@ void InputRecorder::RecordPass() {
         started_ = true;
     }
     script_.Add(frame);
+}
+
+void InputRecorder::RecordPass() {
+    // A pass that paused was recorded when the pause began.
+    if (passRecorded_) {
+        passRecorded_ = false;
+        return;
+    }
+    Record(HeldNow(passMs_, false));
+}
+
+void InputRecorder::PauseBegins(bool focusLost) {
+    Record(HeldNow(passMs_, focusLost));
+    passRecorded_ = true;
+    lastPoll_ = Services().clock->TickCount();
+}
+
+void InputRecorder::RecordPausePoll() {
+    const std::int32_t now = Services().clock->TickCount();
+    const int ms = std::clamp<std::int32_t>(now - lastPoll_, 0, MaxPassMs);
+    lastPoll_ = now;
+    Record(HeldNow(ms, !GameWindowFocused()));
 }
 
 ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
@@ -182,6 +225,19 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
     }
     if (!extras_.recordPath.empty())
         recorder_ = std::make_unique<InputRecorder>();
+    if (player_) {
+        options.scriptedFocus = [this] { return player_->Focused(); };
+        options.beforePausePoll = [this] { player_->BeforePausePoll(); };
+    }
+    if (recorder_)
+        options.pauseBegins = [this](bool focusLost) { recorder_->PauseBegins(focusLost); };
+    if (recorder_ || pacer_)
+        options.afterPausePoll = [this] {
+            if (recorder_)
+                recorder_->RecordPausePoll();
+            if (pacer_)
+                pacer_->AfterPass(player_->PassMs());
+        };
     if (recorder_ || player_) {
         options.beforePassPoll = [this] {
             passesStarted_ = true;
@@ -209,6 +265,10 @@ ScriptedRun::~ScriptedRun() {
     options.beforePassPoll = {};
     options.afterPass = {};
     options.runEnded = {};
+    options.scriptedFocus = {};
+    options.pauseBegins = {};
+    options.beforePausePoll = {};
+    options.afterPausePoll = {};
     options.scriptedInput = false;
     options.defaultControls = false;
     options.skipDrawing = false;

@@ -34,10 +34,17 @@ std::string RecordingMismatch(const InputScript& script, const std::string& inpu
 // go into the device queues. Loops outside the play loop (fades, the death
 // turn) see the clock move by the pass length at each poll; whatever they
 // measure, the next pass moves by its frame's length.
+//
+// A frame without the focus makes the pass pause; each poll of the pause
+// then takes the next frame (BeforePausePoll), the clock moving on by its
+// length, until a key goes down with the focus back.
 class InputPlayer {
   public:
     InputPlayer(const InputScript& script, FakeClock& clock);
     void BeforePoll();
+    void BeforePausePoll();
+    // The focus of the frame taken last.
+    bool Focused() const { return !held_.unfocused; }
     // The length of the pass that BeforePoll last began.
     int PassMs() const { return held_.ms; }
     // Every poll of any loop.
@@ -45,6 +52,9 @@ class InputPlayer {
     bool Finished() const;
 
   private:
+    InputFrame Next();
+    void Apply(const InputFrame& frame);
+
     const InputScript& script_;
     FakeClock& clock_;
     std::size_t run_ = 0;
@@ -58,16 +68,25 @@ class InputPlayer {
 // the mouse counts of that poll. The warp comes from the level of the first
 // pass, unless the run began in the menus. The menus' polls are passes too.
 // BeginPass runs before the pass polls, RecordPass after its CalcTics.
+// A pause records its pass when it begins, marked unfocused when the focus
+// went, and then each of its polls as a frame of the time since the last.
 class InputRecorder {
   public:
     void BeginPass();
     void RecordPass();
+    void PauseBegins(bool focusLost);
+    void RecordPausePoll();
     InputScript& Script() { return script_; }
 
   private:
+    InputFrame HeldNow(int ms, bool unfocused) const;
+    void Record(const InputFrame& frame);
+
     InputScript script_;
     int passMs_ = 0;
     bool started_ = false;
+    bool passRecorded_ = false;
+    std::int32_t lastPoll_ = 0;
 };
 
 // Paces a replay at the recorded speed: after each pass, waits on a real

@@ -1,5 +1,7 @@
 #include "app/frmGame.h"
 #include "app/modGameAudio.h"
+#include "app/modGameKeys.h"
+#include "app/modGameScreens.h"
 #include "app/modGameView.h"
 #include "app/modFrontend.h"
 #include "audio/modSound.h"
@@ -16,6 +18,7 @@
 #include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "core/Services.h"
+#include "platform/modController.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSoundDevice.h"
@@ -70,6 +73,10 @@ public:
         WaitForKey(true);
     }
     void FadeOutBlack() override { VL_FadeOutBlack(); }
+    void DeathCamBanner() override {
+        if (Hooks().DeathCamBanner)
+            Hooks().DeathCamBanner();
+    }
     void FadeInDefault() override { VL_FadeInDefault(); }
     void ShowAreaName() override {
         if (Hooks().ShowAreaName)
@@ -179,6 +186,13 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
+void Pause(bool focusLost) {
+    GameWindowState& w = Window();
+    if (w.options.pauseBegins)
+        w.options.pauseBegins(focusLost);
+    Call(w.hooks.PauseGame);
+}
+
 // The 3D view is installed into the hook at window load (modGameView).
 void Draw3DView() { Call(Window().hooks.Draw3DView); }
 
@@ -269,39 +283,6 @@ void PlayerInputFromDevices(World& world) {
     p.MouseMoveY += y;
 }
 
-// The view with the paused picture over it, as the pause shows it.
-std::vector<std::uint8_t> PausedFrame() {
-    Draw3DView();
-    const int chunk = Window().game.PictureRoles[pt_paused];
-    if (chunk >= 0) {
-        int cx = 0;
-        int cy = 0;
-        DrawPictureCentredInView(chunk, cx, cy);
-    }
-    std::vector<std::uint8_t> image;
-    ReadBackBuffer(image);
-    return image;
-}
-
-// Shows the paused frame until a key is pressed in the focused window, or
-// until the program is asked to end. Every repetition processes the window's
-// events, focused or not: that is how the focus, and a quit request, get in.
-void DefaultPause() {
-    Clock& clock = *Services().clock;
-    const std::vector<std::uint8_t> image = PausedFrame();
-    ClearKeys();
-    PollInput();
-    while (!QuitSignalled() && !QuitRequested()) {
-        const bool key = AnyKeyPressed();
-        if (key && GameWindowHasFocus())
-            break;
-        clock.Sleep(1);
-        WriteBackBuffer(image);
-        ShowScreen();
-    }
-    FrameClock().CurrentReading = clock.TickCount();
-}
-
 // The actors of the level for the game state, slot order; removed ones are
 // left out.
 std::vector<ActorStateRow> LiveActorRows(const World& world) {
@@ -339,10 +320,20 @@ EgaTextureChunks EgaChunksOf(const GameDefinition& game) {
         for (int f = 0; f <= object.FrameCount; ++f)
             chunks.spriteChunks.push_back(object.Sprite + f);
     }
+    // Doors and the turned views of rotating states are drawn from chunks
+    // that no wall, object or state names by itself; without them a
+    // modder's EGA set shows doors and turned actors untextured.
+    for (const DoorDef& door : game.DoorDefs)
+        for (const int chunk : {door.HorizontalNorth, door.HorizontalSouth, door.VerticalWest,
+                                door.VerticalEast, door.SideNorthSouth, door.SideEastWest})
+            chunks.extraWallChunks.push_back(chunk);
     for (std::size_t c = FirstScriptClass; c < game.Classes.size(); ++c)
         for (const auto& states : game.Classes[c].States)
-            for (const ActorState& state : states)
+            for (const ActorState& state : states) {
                 chunks.spriteChunks.push_back(state.Sprite);
+                for (int view = 1; state.Rotate && view < 8; ++view)
+                    chunks.extraSpriteChunks.push_back(state.Sprite + view);
+            }
     for (const WeaponDef& weapon : game.Weapons) {
         if (weapon.InitialFrame < 0)
             continue;
@@ -368,6 +359,10 @@ void SetInGame(bool inGame) { Window().inGame = inGame; }
 void RequestQuit() { Window().quitRequested = true; }
 bool QuitRequested() { return Window().quitRequested; }
 bool GameWindowLoaded() { return Window().loaded; }
+bool GameWindowFocused() {
+    const GameOptions& options = Window().options;
+    return options.scriptedFocus ? options.scriptedFocus() : GameWindowHasFocus();
+}
 
 void LoadGameWindow(const std::string& programFolder) {
     GameWindowState& w = Window();
@@ -378,6 +373,7 @@ void LoadGameWindow(const std::string& programFolder) {
     w.maxFrameRate = w.settings->ReadLong("Settings", "MaxFrameRate", 0);
     if (w.options.defaultControls) {
         SetDefaultBindings();
+        SetDefaultControllerBindings();
         SetMouseEnabled(true);
         SetMouseSensitivity(4);
     }
@@ -401,6 +397,8 @@ void LoadGameWindow(const std::string& programFolder) {
     InstallGameStatus();
     InstallGameAudio();
     InstallFrontend();
+    InstallGameKeys();
+    InstallGameScreens();
     w.loaded = true;
 }
 
@@ -473,6 +471,7 @@ void StartGame() {
     clock.PreviousReading = clock.CurrentReading - 1;
     if (!w.world.loadedGame) {
         NewGame(w.world);
+        Call(w.hooks.NewGame);
         if (w.startMap >= 0)
             w.world.player.CurrentMap = w.startMap;
         w.startMap = -1;
@@ -508,6 +507,21 @@ void GameLoop() {
         } while (AfterPlayLoop(restart));
     }
 }
+
+namespace {
+
+// The victory screens, the end of the game and the high scores; false: the
+// game loop ends.
+bool WinGame() {
+    GameWindowState& w = Window();
+    Call(w.hooks.Victory);
+    Call(w.hooks.EndGame);
+    SetInGame(false);
+    Call(w.hooks.CheckHighScore);
+    return false;
+}
+
+} // namespace
 
 bool AfterPlayLoop(bool& restart) {
     GameWindowState& w = Window();
@@ -552,7 +566,12 @@ bool AfterPlayLoop(bool& restart) {
         } else {
             in.mapExit = in.mapSecret = player.CurrentMap + 1;
         }
-        player.CurrentMap = NextMap(in);
+        const int next = NextMap(in);
+        // An exit that leads past the episode's last map wins the episode:
+        // there is no map to load after it.
+        if (in.mapCount > 0 && (next < 0 || next >= in.mapCount))
+            return WinGame();
+        player.CurrentMap = next;
         return true;
     }
     case kDied:
@@ -571,11 +590,7 @@ bool AfterPlayLoop(bool& restart) {
         return true;
     case kVictorious:
         VL_FadeOutBlack();
-        Call(w.hooks.Victory);
-        Call(w.hooks.EndGame);
-        SetInGame(false);
-        Call(w.hooks.CheckHighScore);
-        return false;
+        return WinGame();
     default:
         // Aborted: back to the menus with the game still in progress.
         return false;
@@ -647,22 +662,19 @@ bool PlayLoopPass() {
         Draw3DView();
     world.counters.LevelTime += clock.FrameTics;
     Call(w.hooks.UpdateSoundPositions);
-    if (w.options.scriptedInput) {
-        // The file's timing stands: no pause.
-    } else if (GameWindowHasFocus()) {
-        if (KeyPressedOnce(197)) {
-            if (w.hooks.PauseGame)
-                w.hooks.PauseGame();
-            else
-                DefaultPause();
-        }
+    const bool pausable = !w.options.scriptedInput || w.options.scriptedFocus;
+    if (!pausable) {
+        // Input from a file without a focus of its own: its timing stands.
+    } else if (GameWindowFocused()) {
+        if (KeyPressedOnce(197))
+            Pause(false);
     } else {
-        ReleaseMouse();
-        MinimiseGameWindow();
-        if (w.hooks.PauseGame)
-            w.hooks.PauseGame();
-        else
-            DefaultPause();
+        // A played file's focus loss leaves the real window alone.
+        if (!w.options.scriptedInput) {
+            ReleaseMouse();
+            MinimiseGameWindow();
+        }
+        Pause(true);
     }
     UpdateFlash(clock.FrameTics);
     CalcTics();

@@ -37,9 +37,17 @@ struct GameOptions {
     std::function<void()> afterPass;
     // Called once when the run ends, before the devices stop.
     std::function<void()> runEnded;
-    // The input comes from a file: neither the Pause key nor a lost focus
-    // pauses, so the run keeps the file's timing.
+    // The input comes from a file: the window's real focus never pauses
+    // the run, so it keeps the file's timing. With scriptedFocus the file
+    // has a focus of its own, which stands for the window's, and the Pause
+    // key pauses too; the polls inside a pause then take the file's frames
+    // (beforePausePoll), as recordings write them (pauseBegins with whether
+    // the focus went, afterPausePoll).
     bool scriptedInput = false;
+    std::function<bool()> scriptedFocus;
+    std::function<void(bool focusLost)> pauseBegins;
+    std::function<void()> beforePausePoll;
+    std::function<void()> afterPausePoll;
     // Default key and mouse bindings and sensitivity instead of the user's,
     // so that recorded keys mean the same on every machine; the user's
     // settings are then left as they are.
@@ -66,6 +74,10 @@ struct GameHooks {
     std::function<void(int frameMs)> UpdateFace;
     std::function<void()> LevelCompleted;
     std::function<void()> Victory;
+    // Before the death cam replays the boss's death.
+    std::function<void()> DeathCamBanner;
+    // A new game begins (not a loaded one).
+    std::function<void()> NewGame;
     std::function<void()> EndGame;
     std::function<void()> CheckHighScore;
     std::function<void()> PlayMapSong;
@@ -96,6 +108,9 @@ std::int64_t PlayPasses();
 const std::string& FpsText();
 bool InGame();
 void SetInGame(bool inGame);
+// Whether the game window has the focus: a played file's focus when it has
+// one, else the window's.
+bool GameWindowFocused();
 
 // Window load: the settings object on Velmora.ini in the program folder,
 // the user's settings, the frame-rate counter.

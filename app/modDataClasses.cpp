@@ -1,4 +1,6 @@
 #include "app/modDataClasses.h"
+#include "app/modGameKeys.h"
+#include "app/modGameScreens.h"
 
 #include "core/clsINI.h"
 #include "core/modGlobal.h"
@@ -20,8 +22,9 @@ namespace {
 
 struct DataClassesState {
     SoundSettings sound;
-    DataLoadHooks hooks;
+    DataLoadHooks hooks = ScreenDataLoadHooks();
     std::string highScorePath;
+    std::string saveFolder;
     bool loaded = false;
 };
 
@@ -46,6 +49,7 @@ std::string WithoutBlanks(const std::string& text) {
 SoundSettings& UserSoundSettings() { return data.sound; }
 DataLoadHooks& DataHooks() { return data.hooks; }
 const std::string& HighScorePath() { return data.highScorePath; }
+const std::string& SaveFolder() { return data.saveFolder; }
 
 void ClampValue(std::int32_t& value, std::int32_t low, std::int32_t high) {
     if (value < low)
@@ -92,7 +96,8 @@ bool LoadDataFiles(const std::string& gameFolder, const std::string& saveFolder)
     }
     if (data.hooks.createLevelResults)
         data.hooks.createLevelResults(GameMaps().MapCount);
-    data.highScorePath = (saveFolder.empty() ? gameFolder : saveFolder) + "/Highscores.vlm";
+    data.saveFolder = saveFolder.empty() ? gameFolder : saveFolder;
+    data.highScorePath = data.saveFolder + "/Highscores.vlm";
     if (data.hooks.loadHighScores)
         data.hooks.loadHighScores(data.highScorePath);
     if (data.hooks.scanSaveSlots)
@@ -135,6 +140,7 @@ void LoadUserSettings(const clsINI& ini) {
             if (value == MouseName(MouseButtonCode0 + b))
                 SetMouseBinding(a, MouseButtonCode0 + b);
     }
+    LoadControllerBindings(ini);
 }
 
 void SaveUserSettings(clsINI& ini) {
@@ -154,6 +160,7 @@ void SaveUserSettings(clsINI& ini) {
         else
             ini.DeleteKey("Mouse", mouseActions[a]);
     }
+    SaveControllerBindings(ini);
 }
 
 } // namespace velmora

@@ -34,6 +34,8 @@ bool LoadDataFiles(const std::string& gameFolder, const std::string& saveFolder 
 void ReleaseDataFiles();
 // The high-score file of the game (in its save folder).
 const std::string& HighScorePath();
+// Where the game keeps its saves: the save folder, or the game folder.
+const std::string& SaveFolder();
 
 void LoadUserSettings(const clsINI& ini);
 void SaveUserSettings(clsINI& ini);

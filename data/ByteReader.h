@@ -4,6 +4,7 @@
 // message.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -49,6 +50,7 @@ public:
     std::uint32_t U24();
     std::uint32_t U32();
     std::int32_t S32() { return static_cast<std::int32_t>(U32()); }
+    float F32() { return std::bit_cast<float>(U32()); }
     // The next count bytes; the span stays valid as long as the source does.
     std::span<const std::uint8_t> Bytes(std::size_t count);
     std::string Text(std::size_t count);

@@ -3,7 +3,11 @@
 // devices, which StartDirectX and StopDirectX run in their fixed order.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 struct SDL_Window;
+union SDL_Event;
 
 namespace velmora {
 
@@ -18,5 +22,15 @@ void DeliverSoundNotifications();
 
 void StartInputDevices();
 void StopInputDevices();
+
+// Game controllers (modController), started and stopped with the input
+// devices. A controller event becomes key changes handed to key; the number
+// keys that weapon changes pressed are taken after the poll that read them,
+// to be released for the next one.
+void StartControllers();
+void StopControllers();
+bool IsControllerEvent(const SDL_Event& e);
+void ControllerEvent(const SDL_Event& e, const std::function<void(int code, bool down)>& key);
+void TakeControllerTaps(std::vector<int>& codes);
 
 } // namespace velmora

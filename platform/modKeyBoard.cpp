@@ -271,7 +271,7 @@ void PumpEvents() {
     while (SDL_PollEvent(&e) != 0) {
         const bool device = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP ||
                             e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
-                            e.type == SDL_MOUSEBUTTONUP;
+                            e.type == SDL_MOUSEBUTTONUP || IsControllerEvent(e);
         if (device && kb.realInputIgnored)
             continue;
         switch (e.type) {
@@ -313,6 +313,15 @@ void PumpEvents() {
         case SDL_QUIT:
             kb.quitSignalled = true;
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            ControllerEvent(e, [](int code, bool down) {
+                Push(kb.keyEvents, {code, down ? 0x80 : 0});
+            });
+            break;
         default:
             break;
         }
@@ -346,6 +355,7 @@ void StartInputDevices() {
     WriteDebugLog("Creating DirectInput: Mouse");
     kb.mouseAcquired = false;
     kb.started = true;
+    StartControllers();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
@@ -354,6 +364,7 @@ void StopInputDevices() {
         return;
     WriteDebugLog("Destroying DirectInput");
     ReleaseMouse();
+    StopControllers();
     kb.keyEvents.clear();
     kb.mouseEvents.clear();
     kb.started = false;
@@ -462,6 +473,11 @@ void PollInput() {
             if (in.KeyBindings[a] == e.offset)
                 in.ButtonDown[a - actRun] = down;
     }
+    // A controller's weapon change holds its number key for this one poll.
+    std::vector<int> taps;
+    TakeControllerTaps(taps);
+    for (const int code : taps)
+        Push(kb.keyEvents, {code, 0});
 }
 
 bool AnyKeyPressed() {

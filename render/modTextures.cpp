@@ -33,29 +33,46 @@ bool BuildVgaTextures(GraphicsSource& source, const PaletteColours& palette) {
     return true;
 }
 
+bool NeedsTexture(int chunk) {
+    return chunk >= 0 && chunk < WallSpriteTextureCount() && WallSpriteTexture(chunk) == nullptr;
+}
+
+// False when a chunk could not be loaded as a picture.
+bool MakeEgaWallTexture(GraphicsSource& source, const PaletteColours& palette, int chunk) {
+    IndexedImage image;
+    if (!source.LoadPicture(chunk, image))
+        return false;
+    SetWallSpriteTexture(chunk, MakeTexture(image.pixels, image.width, image.height, 0, palette));
+    return true;
+}
+
+bool MakeEgaSpriteTexture(GraphicsSource& source, const PaletteColours& palette, int chunk) {
+    IndexedImage image;
+    if (!source.LoadPicture(chunk, image))
+        return false;
+    int width = image.width;
+    const std::vector<std::uint8_t> padded = PadTo64(image.pixels, width, image.height);
+    SetWallSpriteTexture(chunk, MakeTexture(padded, width, std::min(image.height, 64),
+                                            SpriteColourKey(), palette));
+    return true;
+}
+
 bool BuildEgaTextures(GraphicsSource& source, const PaletteColours& palette,
                       const EgaTextureChunks& chunks) {
     ResizeWallSpriteTextures(source.PictureChunkEnd());
     IndexedImage image;
-    for (const int chunk : chunks.wallChunks) {
-        if (chunk < 0 || WallSpriteTexture(chunk) != nullptr ||
-            chunk >= WallSpriteTextureCount())
-            continue;
-        if (!source.LoadPicture(chunk, image))
+    for (const int chunk : chunks.wallChunks)
+        if (NeedsTexture(chunk) && !MakeEgaWallTexture(source, palette, chunk))
             return false;
-        SetWallSpriteTexture(chunk, MakeTexture(image.pixels, image.width, image.height, 0, palette));
-    }
-    for (const int chunk : chunks.spriteChunks) {
-        if (chunk < 0 || WallSpriteTexture(chunk) != nullptr ||
-            chunk >= WallSpriteTextureCount())
-            continue;
-        if (!source.LoadPicture(chunk, image))
+    for (const int chunk : chunks.spriteChunks)
+        if (NeedsTexture(chunk) && !MakeEgaSpriteTexture(source, palette, chunk))
             return false;
-        int width = image.width;
-        const std::vector<std::uint8_t> padded = PadTo64(image.pixels, width, image.height);
-        SetWallSpriteTexture(chunk, MakeTexture(padded, width, std::min(image.height, 64),
-                                                SpriteColourKey(), palette));
-    }
+    for (const int chunk : chunks.extraWallChunks)
+        if (NeedsTexture(chunk))
+            MakeEgaWallTexture(source, palette, chunk);
+    for (const int chunk : chunks.extraSpriteChunks)
+        if (NeedsTexture(chunk))
+            MakeEgaSpriteTexture(source, palette, chunk);
     for (const int chunk : chunks.weaponChunks) {
         PictureEntry* entry = Picture(chunk);
         if (entry == nullptr || entry->Surface)

@@ -19,6 +19,10 @@ struct EgaTextureChunks {
     std::vector<int> spriteChunks;
     // Weapon base pictures and frames (masked pictures).
     std::vector<int> weaponChunks;
+    // Door leaves and sides, and the turned views of rotating states: built
+    // after the others, and a chunk that is not a picture is skipped.
+    std::vector<int> extraWallChunks;
+    std::vector<int> extraSpriteChunks;
 };
 
 // False when a picture could not be loaded; the textures built until then

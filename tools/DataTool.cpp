@@ -7,6 +7,7 @@
 #include "tools/DataSetSession.h"
 #include "tools/OutputFiles.h"
 #include "tools/Skeleton.h"
+#include "tools/demo/MakeDemo.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: velmora-data info DIR [--json] | export DIR OUT | skeleton DIR OUT.zpk | "
-    "unpack EXE OUT";
+    "unpack EXE OUT | make-demo OUT [--type normal|blakestone|catacomb3d|catacombtrilogy] "
+    "[--script FILE.zpk]";
 
 // Fatal messages may run over lines; the tool reports one.
 std::string OneLine(const std::string& text) {
@@ -41,6 +43,37 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
     if (in.bad())
         throw std::runtime_error("cannot read " + path);
     return bytes;
+}
+
+// make-demo OUT [--type T] [--script FILE]; false on a malformed line.
+bool MakeDemoCommand(const std::vector<std::string>& args, std::ostream& out) {
+    if (args.size() < 2)
+        return false;
+    demo::DemoType type = demo::DemoType::Normal;
+    std::string script;
+    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--type") {
+            const auto named = demo::DemoTypeFromName(args[i + 1]);
+            if (!named)
+                throw std::runtime_error("unknown demo type " + args[i + 1]);
+            type = *named;
+        } else if (args[i] == "--script") {
+            script = args[i + 1];
+        } else {
+            return false;
+        }
+    }
+    if (args.size() % 2 != 0)
+        return false;
+    const demo::DemoSet set = demo::BuildDemo(type);
+    // The start-up window pairs a game with the script named after its data
+    // files' extension, whatever the folder is called.
+    if (script.empty())
+        script = (std::filesystem::path(args[1]) / (set.Data.Extension + ".zpk")).string();
+    const std::vector<std::string> files = demo::WriteDemo(set, args[1], script);
+    out << "wrote the " << demo::DemoTypeName(type) << " demo: " << files.size() - 1
+        << " data files in " << args[1] << ", script " << script << '\n';
+    return true;
 }
 
 } // namespace
@@ -103,6 +136,11 @@ int RunDataTool(const std::vector<std::string>& args, std::ostream& out, std::os
             UnpackCommand(args[1], args[2]);
             out << "unpacked " << args[1] << " to " << args[2] << '\n';
             return 0;
+        }
+        if (command == "make-demo") {
+            if (MakeDemoCommand(args, out))
+                return 0;
+            return usage();
         }
         return usage();
     } catch (const QuitRequest& quit) {

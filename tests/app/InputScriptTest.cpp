@@ -10,7 +10,8 @@ void PrintTo(const InputFrame& f, std::ostream* out) {
     *out << "{" << f.ms << " ms, keys";
     for (const int code : f.keys)
         *out << " " << code;
-    *out << ", mouse " << f.mouseX << " " << f.mouseY << ", buttons " << f.buttons << "}";
+    *out << ", mouse " << f.mouseX << " " << f.mouseY << ", buttons " << f.buttons
+         << (f.unfocused ? ", unfocused" : "") << "}";
 }
 
 namespace {
@@ -96,9 +97,45 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirPlace) {
         {"velmora-input 1\nscript WL1.zpk abc\n",
          "f.txt:2: error: 'abc' is not a SHA-256 (64 hexadecimal digits)"},
         {"velmora-input 1\nwarp 1 1 5\n", "f.txt:2: error: the skill 5 is out of range (1..4)"},
+        {"velmora-input 1\nunfocus now\n", "f.txt:2: error: 'unfocus' wants: unfocus"},
+        {"velmora-input 1\nframe 14 unfocused Up\n",
+         "f.txt:2: error: unexpected 'Up' in a frame (keys come first, then mouse, then "
+         "buttons, then unfocused)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseInputScript(c.text, "f.txt").error, c.error) << c.text;
+}
+
+// The window's focus goes with unfocus and comes back with focus; the
+// passes between are marked, in hand-written lines and recorded frames, and
+// the mark is written back.
+TEST(InputScriptTest, FocusLinesMarkThePassesBetweenThem) {
+    const InputScriptResult r = ParseInputScript("velmora-input 1\n"
+                                                 "wait 14\n"
+                                                 "unfocus\n"
+                                                 "wait 28\n"
+                                                 "frame 9 Up unfocused\n"
+                                                 "focus\n"
+                                                 "tap Return\n"
+                                                 "frame 14 buttons 1 unfocused x 2\n",
+                                                 "run.txt");
+    ASSERT_EQ(r.error, "");
+    InputFrame away = Frame(14, {});
+    away.unfocused = true;
+    InputFrame recordedAway = Frame(9, {200});
+    recordedAway.unfocused = true;
+    InputFrame buttonAway = Frame(14, {}, 0, 0, 2);
+    buttonAway.unfocused = true;
+    const std::vector<InputFrame> expected = {Frame(14, {}),  away,          away,
+                                              recordedAway,   Frame(14, {28}), Frame(14, {}),
+                                              buttonAway,     buttonAway};
+    EXPECT_EQ(Passes(r.script), expected);
+    const std::string text = InputScriptText(r.script);
+    EXPECT_NE(text.find("frame 14\nframe 14 unfocused x 2\nframe 9 Up unfocused\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("frame 14 buttons 1 unfocused x 2\n"), std::string::npos) << text;
+    EXPECT_EQ(Passes(ParseInputScript(text, "back.txt").script), expected);
 }
 
 TEST(InputScriptTest, WrittenTextReadsBackTheSameRun) {

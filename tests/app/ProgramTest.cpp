@@ -93,7 +93,8 @@ TEST_F(ProgramTest, StartUpWindowWithoutADisplayIsRefused) {
 TEST_F(ProgramTest, ScreenshotRunsTheWindowHeadless) {
     EXPECT_EQ(Run({"--screenshot", root / "shot.png"}), 0);
     EXPECT_TRUE(FileHasData(root / "shot.png"));
-    EXPECT_NE(Settings().find("Game=Spear\r\n"), std::string::npos);
+    // The demo game the build puts beside the executable sorts first.
+    EXPECT_NE(Settings().find("Game=Demo\r\n"), std::string::npos);
     EXPECT_EQ(box.count, 0);
 }
 
@@ -161,12 +162,17 @@ class DefaultProgramFolderTest : public test::GameSelectFixture {
     }
 };
 
-TEST_F(DefaultProgramFolderTest, FirstStartMakesTheFolderAndAsksForGames) {
+// The build ships its demo game beside the executable, so a first start has
+// a game and does not ask for one (GameSelectTest covers the empty lists).
+TEST_F(DefaultProgramFolderTest, FirstStartMakesTheFolderAndListsTheShippedGames) {
     EXPECT_EQ(Run({"--game", "Wolf"}), 1);
-    EXPECT_EQ(box.lastText.rfind("Place game folders into the Games subfolder", 0), 0u)
+    EXPECT_EQ(box.lastText.rfind("There is no game folder named Wolf in " +
+                                     (root / "velmora/Games") + " or ",
+                                 0),
+              0u)
         << box.lastText;
     EXPECT_TRUE(std::filesystem::is_directory(root / "velmora/Games"));
-    EXPECT_EQ(folders.lastPath, root / "velmora/Games/");
+    EXPECT_EQ(folders.lastPath, "");
 }
 
 TEST_F(DefaultProgramFolderTest, ShippedScriptsAreListedWithTheUsersGames) {

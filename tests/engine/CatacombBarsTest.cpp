@@ -351,5 +351,22 @@ TEST(CatacombBars, NumberKeysReadTheScrollsThePlayerHas) {
     EXPECT_EQ(shown, (std::vector<int>{2, 0, 0}));
 }
 
+// After a pause the view is drawn again over the paused picture: both bars
+// are marked for their two copies, as a change to them would mark them.
+TEST(CatacombBars, ThePauseMarksBothBarsForTheirTwoCopies) {
+    test::TempDir dir;
+    const BarsSet set = WriteBarsSet(dir);
+    test::EngineHarness h(set.folder, set.script);
+    h.RunPasses(3);
+    // A pass draws what was marked and lowers the counters.
+    ASSERT_LT(StatusBar().StatusRedraw, 2);
+    ASSERT_LT(StatusBar().SideRedraw, 2);
+    h.Tap(197);                       // Pause
+    h.AtPoll(5, [&h] { h.Tap(16); }); // Q ends it
+    h.RunPasses(1);
+    EXPECT_EQ(StatusBar().StatusRedraw, 2);
+    EXPECT_EQ(StatusBar().SideRedraw, 2);
+}
+
 } // namespace
 } // namespace velmora

@@ -252,6 +252,13 @@ TEST_F(ShareWareTest, InputMovesThePlayerAndEscLeavesTheLevel) {
 TEST_F(ShareWareTest, EndOfLevelDecisions) {
     test::EngineHarness h(folder_, script_);
     h.RunPasses(1);
+    // The statistics screen and the high-score name entry between the
+    // decisions wait for keys: Enter, now and then, answers them.
+    std::function<void()> tapEnter = [&] {
+        h.Tap(28);
+        h.AtPoll(40, tapEnter);
+    };
+    h.AtPoll(40, tapEnter);
     World& world = h.World();
     Player& player = world.player;
     bool restart = false;
@@ -259,6 +266,7 @@ TEST_F(ShareWareTest, EndOfLevelDecisions) {
     player.Keys = 3;
     player.KeyCounts = {1, 1, 1, 1, 1, 1, 1, 1};
     player.Score = 1234;
+    world.counters.LevelTime = 100'000; // past the par, nothing found: no bonus
     world.playState = kCompleted;
     EXPECT_TRUE(AfterPlayLoop(restart));
     EXPECT_FALSE(restart);
@@ -281,6 +289,28 @@ TEST_F(ShareWareTest, EndOfLevelDecisions) {
     EXPECT_FALSE(AfterPlayLoop(restart));
     EXPECT_EQ(player.Lives, -1);
     EXPECT_FALSE(InGame());
+
+    // An exit past the episode's last map wins the episode instead of
+    // asking for a map that is not there.
+    std::vector<MapSettings>& maps = CurrentGame().Episodes[0].Maps;
+    const int nextOfFirst = maps[0].NextMap;
+    maps[0].NextMap = static_cast<int>(maps.size());
+    const std::function<void()> victory = Hooks().Victory;
+    int won = 0;
+    Hooks().Victory = [&] {
+        ++won;
+        if (victory)
+            victory();
+    };
+    SetInGame(true);
+    player.CurrentMap = 0;
+    world.playState = kCompleted;
+    EXPECT_FALSE(AfterPlayLoop(restart));
+    EXPECT_EQ(won, 1);
+    EXPECT_FALSE(InGame());
+    EXPECT_EQ(player.CurrentMap, 0);
+    Hooks().Victory = victory;
+    maps[0].NextMap = nextOfFirst;
 
     world.playState = kAborted;
     EXPECT_FALSE(AfterPlayLoop(restart));

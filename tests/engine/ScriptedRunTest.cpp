@@ -168,11 +168,18 @@ TEST_F(ScriptedRunTest, TheStateHasItsKeysAndTheActorsTheEngineLists) {
                "score",        "lives",         "health",         "ammo",          "keys",
                "weapon", "chosen_weapon", "best_weapon", "weapons_owned", "bolts", "nukes", "potions", "gems", "scrolls", "kills",          "kill_total",    "secrets",
                "secret_total", "treasure",      "treasure_total", "player",        "doors",
-               "push_wall",    "statics",       "actors",         "game_over",     "level_done"}));
+               "push_wall",    "statics",       "actors",         "level_stats",   "high_scores",
+               "game_over",    "level_done"}));
     EXPECT_EQ(KeysOf(state["player"]), (Names{"x", "y", "angle", "tile_x", "tile_y"}));
     ASSERT_FALSE(state["doors"].empty());
     EXPECT_EQ(KeysOf(state["doors"][0]), (Names{"x", "y", "state", "position"}));
     EXPECT_EQ(KeysOf(state["push_wall"]), (Names{"x", "y", "cells_moved"}));
+    // One record per map of the map file, and the seven high scores.
+    ASSERT_EQ(state["level_stats"].size(), 10u);
+    EXPECT_EQ(KeysOf(state["level_stats"][0]),
+              (Names{"map", "kills", "secrets", "treasure", "time", "done"}));
+    ASSERT_EQ(state["high_scores"].size(), 7u);
+    EXPECT_EQ(KeysOf(state["high_scores"][0]), (Names{"name", "episode", "level", "score"}));
     ASSERT_EQ(state["actors"].size(), 1u);
     EXPECT_EQ(state["actors"][0].dump(),
               R"({"class":"Guard","state_slot":4,"hit_points":25,"x":30.5,"y":57.25,)"
@@ -269,6 +276,110 @@ TEST_F(ScriptedRunTest, ARunFromTheTitleIsRecordedWithoutAWarpAndReplaysThroughT
     int again = -1;
     EXPECT_EQ(Play(test::ReadFile(folder / "recorded.txt"), again), text);
     EXPECT_EQ(again, 0);
+}
+
+// A file that loses the focus pauses the game for the frames that follow,
+// until a key goes down with the focus back: the run ends as the same file
+// without the pause does, its frames counting neither as passes nor as time.
+TEST_F(ScriptedRunTest, AFocusLossInAFilePausesAndThePausedFramesAreNotPlayed) {
+    const std::string head = "velmora-input 1\n"
+                             "game wolf3d-shareware-1.4\n"
+                             "warp 1 1 3\n"
+                             "hold 500 Up\n"; // 36 passes
+    const std::string paused = head + "unfocus\n"
+                                      "wait 1400\n" // the pass that pauses, 99 polls of the pause
+                                      "focus\n"
+                                      "tap Q\n" // down ends the pause, up is the next pass
+                                      "hold 500 Up\n";
+    const std::string unpaused = head + "wait 28\n"
+                                        "hold 500 Up\n";
+    int status = -1;
+    const std::string pausedState = Play(paused, status);
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(pausedState);
+    EXPECT_EQ(state["passes"], 36 + 2 + 36);
+    EXPECT_EQ(state["level_time_ms"], (36 + 2 + 36) * 14);
+    EXPECT_EQ(Play(unpaused, status), pausedState);
+
+    // A file that ends inside the pause ends the run there.
+    const std::string endsPaused = head + "unfocus\nwait 1400\n";
+    const nlohmann::json stopped = nlohmann::json::parse(Play(endsPaused, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(stopped["passes"], 36 + 1);
+}
+
+// Nothing in a file can answer the warp prompt: it goes on at once as
+// cancelled, as the file's other waits for a key do, instead of waiting for
+// ever; the other debug keys act as in play.
+TEST_F(ScriptedRunTest, DebugKeysInAFileActAndTheWarpPromptGoesOnCancelled) {
+    int status = -1;
+    const std::string text = Play("velmora-input 1\n"
+                                  "game wolf3d-shareware-1.4\n"
+                                  "warp 1 1 3\n"
+                                  "wait 100\n"
+                                  "hold 100 Tab W\n"
+                                  "wait 100\n"
+                                  "tap Tab H\n"
+                                  "wait 100\n",
+                                  status);
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_EQ(state["map"], 1);
+    EXPECT_EQ(state["health"], 100 - 16);
+    EXPECT_EQ(state["passes"], 8 + 8 + 8 + 2 + 8);
+}
+
+// A recording keeps the pauses: the pass that paused (marked when the focus
+// went), then each poll of the pause, so the key that ended it and the mouse
+// moved meanwhile replay as they happened.
+TEST_F(ScriptedRunTest, ARecordedPausePlaysBackAsItWasPlayed) {
+    ResetRandom();
+    InputScript recording;
+    std::string original;
+    {
+        test::EngineHarness h(test::GameDataFolder(SharewareSet), test::ScriptPath("WL1.zpk"));
+        InputRecorder recorder;
+        GameOptions& options = GameWindowOptions();
+        options.beforePassPoll = [&recorder] { recorder.BeginPass(); };
+        options.afterPass = [&recorder] { recorder.RecordPass(); };
+        options.pauseBegins = [&recorder](bool focusLost) { recorder.PauseBegins(focusLost); };
+        options.afterPausePoll = [&recorder] { recorder.RecordPausePoll(); };
+        h.Press(200); // Up
+        h.RunPasses(20);
+        h.LoseFocus();
+        h.AtPoll(10, [&h] { h.MoveMouse(40, 0); });
+        h.AtPoll(20, [&h] { h.GainFocus(); });
+        h.AtPoll(30, [&h] { h.Press(57); }); // Space, held on after the pause
+        h.RunPasses(1);
+        h.RunPasses(10);
+        h.Release(57);
+        h.Tap(197); // Pause
+        h.AtPoll(6, [&h] { h.Tap(16); });
+        h.RunPasses(1);
+        h.RunPasses(20);
+        h.Release(200);
+        h.RunPasses(5);
+        original = GameStateText();
+        recording = recorder.Script();
+        options.beforePassPoll = {};
+        options.afterPass = {};
+        options.pauseBegins = {};
+        options.afterPausePoll = {};
+    }
+    EXPECT_TRUE(std::any_of(recording.runs.begin(), recording.runs.end(),
+                            [](const FrameRun& run) { return run.frame.unfocused; }));
+
+    LoadRequest request;
+    request.gameFolder = folder.Root() + "/Games/" + SharewareSet;
+    request.scriptPath = folder.Root() + "/Scripts/WL1.zpk";
+    const RunSource source = DescribeRunSource(request);
+    recording.game = source.game;
+    recording.script = source.scriptName;
+    recording.scriptSha256 = source.scriptSha256;
+    recording.dataExtension = source.dataExtension;
+    int status = -1;
+    EXPECT_EQ(Play(InputScriptText(recording), status), original);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(ScriptedRunTest, EveryRefusalSaysWhyAndEndsWithStatusOne) {

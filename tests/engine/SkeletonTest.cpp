@@ -9,6 +9,7 @@
 #include "script/modZPKScript.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/demo/MakeDemo.h"
 #include "tools/writers/DataSetWriter.h"
 
 #include <functional>
@@ -131,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         SkeletonCase{"SDM", "sod-demo", {}, "gt_normal", {"episode 0 \"Episode 1\"", "nummaps 2"}},
         SkeletonCase{
             "normal", nullptr, NormalSet, "gt_normal", {"episode 0 \"Episode 1\"", "nummaps 2"}},
+        SkeletonCase{"demo",
+                     nullptr,
+                     [] { return demo::BuildNormalDemo().Data; },
+                     "gt_normal",
+                     {"episode 0 \"Episode 1\"", "nummaps 3", "; map 3: The Way Out, 64 x 64"}},
         SkeletonCase{"blakestone", nullptr, BlakeStoneSet, "gt_blakestone", {"nummaps 2"}},
         SkeletonCase{"catacomb3d", nullptr, Catacomb3DSet, "gt_catacomb3d", {"nummaps 2"}},
         SkeletonCase{

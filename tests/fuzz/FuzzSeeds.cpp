@@ -2,6 +2,8 @@
 // form each reader knows, plus the real maps when the shared data is here.
 // Usage: fuzz_seeds OUT (writes OUT/<harness>/seed-*).
 #include "data/modGameMaps.h"
+#include "frontend/modSavedGames.h"
+#include "tests/frontend/SavedGameFixture.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tools/LzexeWriter.h"
 #include "tools/writers/DataSetWriter.h"
@@ -43,6 +45,25 @@ DataSetContent SmallSet(bool ega) {
     set.Pages.Sprites.resize(2);
     set.Pages.Sounds = {std::vector<std::uint8_t>(300, 128), std::vector<std::uint8_t>(5000, 100), {}};
     return set;
+}
+
+// Saved games of both fixture levels, whole and cut before the push wall.
+void SavedGameSeeds(const fs::path& out) {
+    for (const int map : {0, 1}) {
+        GameDefinition game = test::SavedGameFixtureGame();
+        test::SavedGameFixtureServices services;
+        World world;
+        test::BuildSavedGameFixtureWorld(world, game, services);
+        if (map == 1) {
+            world.player.CurrentMap = 1;
+            world.player.camera.PosX = world.player.camera.PosY = 5.5f;
+            SetupGameLevel(world);
+        }
+        const std::string bytes =
+            Text(EncodeSavedGame(world, "Seed", {{100, 50, 25, 90000, true}}, 2, {900, 1}));
+        Seed(out, "savedgame", bytes);
+        Seed(out, "savedgame", bytes.substr(0, bytes.size() - 28));
+    }
 }
 
 } // namespace
@@ -158,6 +179,7 @@ int main(int argc, char** argv) {
             }
         }
 #endif
+        SavedGameSeeds(out);
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

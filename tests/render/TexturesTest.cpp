@@ -108,5 +108,24 @@ TEST_F(TexturesTest, EgaSpritesAreWidenedAndWeaponsGoToThePictureCache) {
     SetScreenSource(&source_, Roles());
 }
 
+TEST_F(TexturesTest, EgaDoorsAndTurnedViewsAreBuiltAndUnreadableOnesSkipped) {
+    SetPaletteDataSet(true, "C3D");
+    InitGamePalette();
+    PageSource pages(true);
+    SetScreenSource(&pages, Roles());
+    EgaTextureChunks chunks;
+    chunks.extraWallChunks = {13, 15};
+    chunks.extraSpriteChunks = {12, 16};
+    ResizeWallSpriteTextures(0);
+    ASSERT_TRUE(BuildWallAndSpriteTextures(chunks));
+    ASSERT_NE(WallSpriteTexture(13), nullptr);
+    EXPECT_EQ(Drawn(13), PaletteColour(5)); // a wall: nothing transparent
+    ASSERT_NE(WallSpriteTexture(12), nullptr);
+    EXPECT_EQ(WallSpriteTexture(12)->Width(), 64); // widened like the other sprites
+    EXPECT_EQ(WallSpriteTexture(15), nullptr);
+    EXPECT_EQ(WallSpriteTexture(16), nullptr);
+    SetScreenSource(&source_, Roles());
+}
+
 } // namespace
 } // namespace velmora

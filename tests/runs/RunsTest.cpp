@@ -6,6 +6,7 @@
 #include "tests/audio/GuardShot.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/PlayFolder.h"
+#include "tools/demo/MakeDemo.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -109,6 +110,22 @@ test::GuardShots RunGuardShots(const InputScript& input, const std::string& game
     return test::LoadGuardShots();
 }
 
+// The data set a run names: a shared real set by its folder name, or, for
+// "demo-TYPE", the set make-demo makes of that type, written into the folder
+// with its script. False when the set is not there.
+bool AddRunGame(test::PlayFolder& folder, const std::string& game) {
+    const std::string prefix = "demo-";
+    if (game.rfind(prefix, 0) != 0)
+        return folder.AddGame(game);
+    const std::optional<demo::DemoType> type = demo::DemoTypeFromName(game.substr(prefix.size()));
+    if (!type)
+        return false;
+    const demo::DemoSet set = demo::BuildDemo(*type);
+    demo::WriteDemo(set, folder.MakeGameFolder(game),
+                    folder / ("Scripts/" + set.Data.Extension + ".zpk"));
+    return true;
+}
+
 // Every input file here (a .txt that begins "velmora-input").
 std::vector<std::string> RunNames() {
     std::vector<std::string> names;
@@ -129,7 +146,7 @@ TEST_P(Runs, EndsInTheExpectedState) {
     ASSERT_EQ(input.error, "");
     ASSERT_FALSE(input.script.game.empty()) << "a run names its data set: game NAME";
     test::PlayFolder folder;
-    if (!folder.AddGame(input.script.game))
+    if (!AddRunGame(folder, input.script.game))
         GTEST_SKIP() << "data set " << input.script.game << " not found";
     ASSERT_TRUE(fs::exists(base + ".json")) << "each run has its expected state beside it";
     const json expected = json::parse(test::ReadFile(base + ".json"));

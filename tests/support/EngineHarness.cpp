@@ -42,7 +42,8 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     folder_ = std::make_unique<TempDir>();
     programFolder_ = folder_->Path().string();
 
-    LoadDataFiles(gameFolder);
+    // Saves and high scores go to the test's own folder, never the data's.
+    LoadDataFiles(gameFolder, programFolder_);
     GameDefinition& game = CurrentGame();
     if (!ParseZPK(scriptPath, LoadedScriptDataLimits(), game))
         throw std::runtime_error("EngineHarness: the script " + scriptPath + " has errors: " +

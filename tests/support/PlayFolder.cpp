@@ -14,11 +14,28 @@ PlayFolder::PlayFolder() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     fs::create_directories(dir_.Path() / "Games");
-    fs::create_directory_symlink(VELMORA_SCRIPTS_DEFAULT, dir_.Path() / "Scripts");
+    // The shipped scripts and the demo game's, which the build makes: a
+    // folder of links, so that the scripts of the sets a test writes land
+    // here and not in the source tree.
+    fs::create_directories(dir_.Path() / "Scripts");
+    for (const auto& entry : fs::directory_iterator(VELMORA_SCRIPTS_DEFAULT))
+        fs::create_symlink(entry.path(), dir_.Path() / "Scripts" / entry.path().filename());
+    std::error_code error;
+    if (fs::exists(VELMORA_DEMO_SCRIPT, error))
+        fs::create_symlink(VELMORA_DEMO_SCRIPT,
+                           dir_.Path() / "Scripts" / fs::path(VELMORA_DEMO_SCRIPT).filename());
+}
+
+std::string PlayFolder::MakeGameFolder(const std::string& name) {
+    const fs::path folder = dir_.Path() / "Games" / name;
+    fs::create_directories(folder);
+    return folder.string();
 }
 
 bool PlayFolder::AddGame(const std::string& set) {
-    const std::string data = GameDataFolder(set);
+    const std::string data = set == kDemoGame ? std::string(VELMORA_DEMO_GAME) : GameDataFolder(set);
+    if (set == kDemoGame && !fs::is_directory(data))
+        return false;
     if (data.empty())
         return false;
     std::error_code error;

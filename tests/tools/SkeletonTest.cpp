@@ -5,6 +5,7 @@
 #include "script/GameDefinition.h"
 #include "tests/support/TestSupport.h"
 #include "tools/DataSetSession.h"
+#include "tools/demo/MakeDemo.h"
 #include "tools/writers/DataSetWriter.h"
 
 #include <functional>
@@ -66,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       s.Maps.Maps[1].Planes[1][3] = 0xFB00;
                   },
                   gt_blakestone, "floor and ceiling"},
+        GuessCase{"DemoGame", false,
+                  [](DataSetContent& s) { s = demo::BuildNormalDemo().Data; }, gt_normal,
+                  "320 x 40 status bar (chunk 6)"},
         GuessCase{"EgaFramePieces", true,
                   [](DataSetContent& s) { s.Graphics.Pictures.push_back(Plain(8, 192)); },
                   gt_catacombtrilogy, "no side-bar"},
