@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -25,12 +26,14 @@ namespace velmora {
 struct DeviceAccess {
     static GLuint Name(const ImageSurface& s) { return s.name_; }
     static GLuint Map(const ImageSurface& s) { return s.map_; }
+    static const ImageSurface::Steps& Steps(const ImageSurface& s) { return s.steps_; }
     static GLuint Name(const DeviceTexture& t) { return t.name_; }
-    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h, GLuint map = 0) {
-        return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h));
+    static std::unique_ptr<ImageSurface> MakeSurface(GLuint name, int w, int h, GLuint map = 0,
+                                                     ImageSurface::Steps steps = {}) {
+        return std::unique_ptr<ImageSurface>(new ImageSurface(name, map, w, h, steps));
     }
-    static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h) {
-        return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h));
+    static std::unique_ptr<DeviceTexture> MakeTexture(GLuint name, int w, int h, bool opaque) {
+        return std::unique_ptr<DeviceTexture>(new DeviceTexture(name, w, h, opaque));
     }
 };
 
@@ -72,13 +75,21 @@ struct DirectXState {
     gl::Texture backColour;
     gl::Renderbuffer backDepth;
 
-    gl::Program quadProgram;
-    GLint quadMatrix = -1;
-    GLint quadTint = -1;
-    // 2D batches: fills, copies, and copies of scaled surfaces, one program
-    // each (a software rasteriser runs both sides of a branch).
-    std::array<gl::Program, 3> flatPrograms;
-    std::array<GLint, 3> flatScreen{-1, -1, -1};
+    // The 3D view's quads: opaque textures, and those with transparent
+    // texels, whose alpha test (a discard) also keeps the rasteriser from
+    // testing depth before shading.
+    std::array<gl::Program, 2> quadPrograms;
+    std::array<GLint, 2> quadMatrix{-1, -1};
+    std::array<GLint, 2> quadTint{-1, -1};
+    // 2D batches: fills, copies, and copies of scaled surfaces through their
+    // maps or by their steps, one program each (a software rasteriser runs
+    // both sides of a branch).
+    std::array<gl::Program, 5> flatPrograms;
+    std::array<GLint, 5> flatScreen{-1, -1, -1, -1, -1};
+    GLint flatSteps = -1;
+    GLint flatInverse = -1;
+    GLint flatLast = -1;
+    GLint sampledInverse = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -115,6 +126,10 @@ struct DirectXState {
     std::array<ScreenVertex, 4> overlayQuad{};
     int lastTexture = -1;
     std::vector<std::unique_ptr<DeviceTexture>> textures;
+    // Slots set or made (or found empty) already; the rest are made when
+    // first used.
+    std::vector<bool> texturesMade;
+    WallSpriteTextureMaker textureMaker;
 
     Matrix4 view = Matrix4::Identity();
     Matrix4 projection = Matrix4::Identity();
@@ -122,6 +137,12 @@ struct DirectXState {
     BatchKind batch = BatchKind::None;
     GLuint batchTexture = 0;
     GLuint batchMap = 0;
+    // The steps of the batch's surface (its texture name stands for them).
+    ImageSurface::Steps batchSteps;
+    bool batchOpaque = false; // world batches: the texture has no transparent texel
+    bool batchSampled = false; // copies: see CopiedBySampling
+    int batchScaledWidth = 0;
+    int batchScaledHeight = 0;
     std::vector<WorldVertex> worldBatch;
     std::vector<Vertex2D> flatBatch;
 
@@ -152,19 +173,32 @@ void main() {
 }
 )";
 
-// Alpha test: texels with alpha below 8 of 255 are not drawn.
-const char* const QuadFragmentShader = R"(#version 330 core
+// Alpha test: texels with alpha below 8 of 255 are not drawn. Compiled with
+// and without it, ALPHA_TEST defined before it.
+const char* const QuadFragmentShader = R"(
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
 uniform vec3 uTint;
 out vec4 oColour;
 void main() {
     vec4 texel = texture(uTexture, vTexCoord);
+#if ALPHA_TEST
     if (floor(texel.a * 255.0 + 0.5) < 8.0)
         discard;
+#endif
     oColour = vec4(texel.rgb * uTint, texel.a);
 }
 )";
+
+// The lowest alpha the alpha test lets through.
+constexpr std::uint8_t AlphaTestLimit = 8;
+
+// Indices of the quad programs.
+enum QuadKind { QuadOpaque = 0, QuadAlphaTested = 1 };
+const char* const QuadKindDefines[] = {
+    "#version 330 core\n#define ALPHA_TEST 0\n",
+    "#version 330 core\n#define ALPHA_TEST 1\n",
+};
 
 const char* const FlatVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
@@ -183,19 +217,29 @@ void main() {
 
 // Fills take the vertex colour. Copies fetch texels by integer position, so
 // pictures land pixel for pixel; a scaled surface looks its source column
-// and row up in its map (row 0 the columns, row 1 the rows). Compiled once
-// for each kind, COPY and SCALED defined before it.
+// and row up in its map (row 0 the columns, row 1 the rows), or computes
+// them from its steps: floor((p * source + bias + 0.5) / scaled), exact in
+// single precision for any screen (the quotient stays half a step from a
+// whole number), clamped to the source. Compiled once for each kind, COPY,
+// SCALED and STEPPED defined before it.
 const char* const FlatFragmentShader = R"(
 flat in ivec2 vOffset;
 flat in vec4 vColour;
 uniform sampler2D uTexture;
 uniform isampler2D uMap;
+uniform ivec4 uSteps;  // source width, height; column bias, row bias
+uniform vec2 uInverse; // 1 / scaled width, 1 / scaled height
+uniform ivec2 uLast;   // the last source column and row
 out vec4 oColour;
 void main() {
 #if COPY
     ivec2 p = ivec2(gl_FragCoord.xy) + vOffset;
 #if SCALED
     p = ivec2(texelFetch(uMap, ivec2(p.x, 0), 0).r, texelFetch(uMap, ivec2(p.y, 1), 0).r);
+#endif
+#if STEPPED
+    vec2 n = vec2(p * uSteps.xy + uSteps.zw) + 0.5;
+    p = clamp(ivec2(floor(n * uInverse)), ivec2(0), uLast);
 #endif
     oColour = texelFetch(uTexture, p, 0);
 #else
@@ -204,13 +248,68 @@ void main() {
 }
 )";
 
+// A stepped surface scaled by whole factors both ways is sampled by point at
+// an interpolated coordinate: the centre of scaled column p is
+// (p + 0.5) / factor source columns, half a column step from either edge of
+// the column it shows (and so for rows). The rasteriser copies such plain
+// texture reads without per-pixel arithmetic, over twice as fast.
+const char* const SampledVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in ivec2 aOffset;
+uniform vec2 uScreen;
+uniform vec2 uInverse; // 1 / scaled width, 1 / scaled height
+out vec2 vTexCoord;
+void main() {
+    vTexCoord = (aPosition + vec2(aOffset)) * uInverse;
+    gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, aPosition.y * 2.0 / uScreen.y - 1.0,
+                       0.0, 1.0);
+}
+)";
+const char* const SampledFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+out vec4 oColour;
+void main() {
+    oColour = texture(uTexture, vTexCoord);
+}
+)";
+
 // The kinds of 2D batch, as indices of the flat programs.
-enum FlatKind { FlatFill = 0, FlatCopy = 1, FlatScaledCopy = 2 };
-const char* const FlatKindDefines[] = {
-    "#version 330 core\n#define COPY 0\n#define SCALED 0\n",
-    "#version 330 core\n#define COPY 1\n#define SCALED 0\n",
-    "#version 330 core\n#define COPY 1\n#define SCALED 1\n",
+enum FlatKind {
+    FlatFill = 0,
+    FlatCopy = 1,
+    FlatScaledCopy = 2,
+    FlatSteppedCopy = 3,
+    FlatSampledCopy = 4
 };
+const char* const FlatKindDefines[] = {
+    "#version 330 core\n#define COPY 0\n#define SCALED 0\n#define STEPPED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 0\n#define STEPPED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 1\n#define STEPPED 0\n",
+    "#version 330 core\n#define COPY 1\n#define SCALED 0\n#define STEPPED 1\n",
+};
+
+// The source index the stepped copy computes for index i of a scaled size,
+// in the shader's own single-precision arithmetic.
+int SteppedIndex(int i, int source, int scaled, int bias) {
+    const float n = static_cast<float>(i * source + bias) + 0.5f;
+    const float inverse = 1.0f / static_cast<float>(scaled);
+    return std::clamp(static_cast<int>(std::floor(n * inverse)), 0, source - 1);
+}
+
+// The bias (0 or -1) whose steps give every index of the map; nullopt when
+// neither does.
+std::optional<int> StepBias(std::span<const int> map, int source) {
+    const int scaled = static_cast<int>(map.size());
+    for (const int bias : {0, -1}) {
+        bool all = true;
+        for (int i = 0; i < scaled && all; ++i)
+            all = SteppedIndex(i, source, scaled, bias) == map[i];
+        if (all)
+            return bias;
+    }
+    return std::nullopt;
+}
 
 // A triangle over the whole window, no vertex data.
 const char* const PresentVertexShader = R"(#version 330 core
@@ -328,19 +427,38 @@ GLuint ReadBackBufferName() {
     return dx.direct && dx.fadeFrameKept ? dx.fadeFrameBuffer.Get() : BackBufferName();
 }
 
+const DeviceTexture* SlotTexture(int index) {
+    if (index < 0 || index >= static_cast<int>(dx.textures.size()))
+        return nullptr;
+    if (!dx.texturesMade[index]) {
+        dx.texturesMade[index] = true;
+        // Making a texture binds it but leaves a pending batch alone: the
+        // batch binds its own texture when it is drawn.
+        if (dx.textureMaker)
+            dx.textures[index] = dx.textureMaker(index);
+    }
+    return dx.textures[index].get();
+}
+
 GLuint TextureName(int index) {
-    if (index >= 0 && index < static_cast<int>(dx.textures.size()) && dx.textures[index])
-        return DeviceAccess::Name(*dx.textures[index]);
+    if (const DeviceTexture* texture = SlotTexture(index))
+        return DeviceAccess::Name(*texture);
     // An empty slot draws the quad untextured: white, tinted by the light.
     return dx.whiteTexture.Get();
 }
 
+bool TextureOpaque(int index) {
+    const DeviceTexture* texture = SlotTexture(index);
+    return texture == nullptr || texture->Opaque();
+}
+
 void DrawQuadVertices(const WorldVertex* vertices, std::size_t count, GLuint texture,
-                      const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
+                      bool opaque, const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
                       bool scissor) {
-    glUseProgram(dx.quadProgram.Get());
-    glUniformMatrix4fv(dx.quadMatrix, 1, GL_FALSE, matrix.m.data());
-    glUniform3f(dx.quadTint, static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
+    const int kind = opaque ? QuadOpaque : QuadAlphaTested;
+    glUseProgram(dx.quadPrograms[kind].Get());
+    glUniformMatrix4fv(dx.quadMatrix[kind], 1, GL_FALSE, matrix.m.data());
+    glUniform3f(dx.quadTint[kind], static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
                 static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(tint & 0xFF) / 255.0f);
     ApplyGlViewport(scissor ? dx.fullViewPort : vp);
@@ -369,15 +487,28 @@ void Flush() {
     BindBackBuffer();
     if (dx.batch == BatchKind::World) {
         const Matrix4 matrix = Multiply(Multiply(dx.view, dx.projection), GlFromDevice());
-        DrawQuadVertices(dx.worldBatch.data(), dx.worldBatch.size(), dx.batchTexture, matrix,
-                         dx.ambient, dx.viewport, false);
+        DrawQuadVertices(dx.worldBatch.data(), dx.worldBatch.size(), dx.batchTexture,
+                         dx.batchOpaque, matrix, dx.ambient, dx.viewport, false);
         dx.worldBatch.clear();
     } else {
+        const ImageSurface::Steps& steps = dx.batchSteps;
         const int kind = dx.batch != BatchKind::Copy ? FlatFill
                          : dx.batchMap != 0               ? FlatScaledCopy
+                         : dx.batchSampled                ? FlatSampledCopy
+                         : steps.sourceWidth > 0          ? FlatSteppedCopy
                                                           : FlatCopy;
         glUseProgram(dx.flatPrograms[kind].Get());
         glUniform2f(dx.flatScreen[kind], static_cast<float>(dx.width), static_cast<float>(dx.height));
+        if (kind == FlatSteppedCopy) {
+            glUniform4i(dx.flatSteps, steps.sourceWidth, steps.sourceHeight, steps.columnBias,
+                        steps.rowBias);
+            glUniform2f(dx.flatInverse, 1.0f / static_cast<float>(dx.batchScaledWidth),
+                        1.0f / static_cast<float>(dx.batchScaledHeight));
+            glUniform2i(dx.flatLast, steps.sourceWidth - 1, steps.sourceHeight - 1);
+        }
+        if (kind == FlatSampledCopy)
+            glUniform2f(dx.sampledInverse, 1.0f / static_cast<float>(dx.batchScaledWidth),
+                        1.0f / static_cast<float>(dx.batchScaledHeight));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
@@ -398,6 +529,8 @@ void Flush() {
     dx.batch = BatchKind::None;
     dx.batchTexture = 0;
     dx.batchMap = 0;
+    dx.batchSteps = {};
+    dx.batchSampled = false;
 }
 
 void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
@@ -406,6 +539,24 @@ void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
     dx.batch = kind;
     dx.batchTexture = texture;
     dx.batchMap = map;
+    dx.batchSteps = {};
+    dx.batchSampled = false;
+}
+
+// Stepped by whole factors both ways (whose steps then need no bias):
+// copied by sampling.
+bool CopiedBySampling(const ImageSurface& source) {
+    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
+    return steps.sourceWidth > 0 && steps.columnBias == 0 && steps.rowBias == 0 &&
+           source.Width() % steps.sourceWidth == 0 && source.Height() % steps.sourceHeight == 0;
+}
+
+void BeginCopy(const ImageSurface& source) {
+    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
+    dx.batchSteps = DeviceAccess::Steps(source);
+    dx.batchSampled = CopiedBySampling(source);
+    dx.batchScaledWidth = source.Width();
+    dx.batchScaledHeight = source.Height();
 }
 
 void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offsetY,
@@ -497,20 +648,32 @@ bool WindowKeepsItsPixels() {
 }
 
 void MakePipelines() {
-    dx.quadProgram = LinkProgram(QuadVertexShader, QuadFragmentShader);
-    for (int kind = FlatFill; kind <= FlatScaledCopy; ++kind) {
-        const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
-        dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
+    for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind) {
+        const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
+        dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
+        if (!dx.quadPrograms[kind])
+            QuitWithMessage("Error creating d3dDevice!");
+        const GLuint program = dx.quadPrograms[kind].Get();
+        dx.quadMatrix[kind] = glGetUniformLocation(program, "uMatrix");
+        dx.quadTint[kind] = glGetUniformLocation(program, "uTint");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    }
+    for (int kind = FlatFill; kind <= FlatSampledCopy; ++kind) {
+        if (kind == FlatSampledCopy) {
+            dx.flatPrograms[kind] = LinkProgram(SampledVertexShader, SampledFragmentShader);
+        } else {
+            const std::string fragment = std::string(FlatKindDefines[kind]) + FlatFragmentShader;
+            dx.flatPrograms[kind] = LinkProgram(FlatVertexShader, fragment.c_str());
+        }
         if (!dx.flatPrograms[kind])
             QuitWithMessage("Error creating d3dDevice!");
     }
-    if (!dx.quadProgram)
-        QuitWithMessage("Error creating d3dDevice!");
-    dx.quadMatrix = glGetUniformLocation(dx.quadProgram.Get(), "uMatrix");
-    dx.quadTint = glGetUniformLocation(dx.quadProgram.Get(), "uTint");
-    glUseProgram(dx.quadProgram.Get());
-    glUniform1i(glGetUniformLocation(dx.quadProgram.Get(), "uTexture"), 0);
-    for (int kind = FlatFill; kind <= FlatScaledCopy; ++kind) {
+    dx.sampledInverse = glGetUniformLocation(dx.flatPrograms[FlatSampledCopy].Get(), "uInverse");
+    dx.flatSteps = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uSteps");
+    dx.flatInverse = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uInverse");
+    dx.flatLast = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uLast");
+    for (int kind = FlatFill; kind <= FlatSampledCopy; ++kind) {
         const GLuint program = dx.flatPrograms[kind].Get();
         dx.flatScreen[kind] = glGetUniformLocation(program, "uScreen");
         glUseProgram(program);
@@ -798,6 +961,11 @@ std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sour
     if (name == 0)
         return nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const std::optional<int> columnBias = StepBias(columns, sourceWidth);
+    const std::optional<int> rowBias = StepBias(rows, sourceHeight);
+    if (columnBias && rowBias)
+        return DeviceAccess::MakeSurface(name, width, height, 0,
+                                         {sourceWidth, sourceHeight, *columnBias, *rowBias});
     const int mapWidth = std::max(width, height);
     std::vector<std::int32_t> map(static_cast<std::size_t>(mapWidth) * 2, 0);
     for (int j = 0; j < width; ++j)
@@ -833,17 +1001,59 @@ std::unique_ptr<ImageSurface> CopyBackBuffer() {
     return DeviceAccess::MakeSurface(name, dx.width, dx.height);
 }
 
+namespace {
+// The next mip level of w x h pixels of four bytes: each texel the rounded
+// mean of the 2 x 2 block above it (a box filter), edge texels repeated
+// where a side is odd or 1.
+std::vector<std::uint8_t> HalveBox(std::span<const std::uint8_t> bgra, int width, int height,
+                                   int& halfWidth, int& halfHeight) {
+    halfWidth = std::max(1, width / 2);
+    halfHeight = std::max(1, height / 2);
+    std::vector<std::uint8_t> half(static_cast<std::size_t>(halfWidth) * halfHeight * 4);
+    const auto at = [&](int x, int y, int c) {
+        return bgra[(static_cast<std::size_t>(std::min(y, height - 1)) * width +
+                     std::min(x, width - 1)) * 4 + c];
+    };
+    for (int y = 0; y < halfHeight; ++y)
+        for (int x = 0; x < halfWidth; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+                half[(static_cast<std::size_t>(y) * halfWidth + x) * 4 + c] =
+                    static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+    return half;
+}
+} // namespace
+
 std::unique_ptr<DeviceTexture> CreateDeviceTexture(int width, int height,
                                                    std::span<const std::uint8_t> bgra) {
     const GLuint name = UploadBgraTexture(width, height, bgra);
     if (name == 0)
         return nullptr;
     // Full mip chain, but sampled by point from the top level only, as the
-    // original device's default sampler states did.
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // original device's default sampler states did. Made here rather than by
+    // the device, whose software rasteriser would finish the frame so far
+    // to draw them when a texture is made in the middle of one.
+    std::vector<std::uint8_t> level(bgra.begin(),
+                                    bgra.begin() + static_cast<std::ptrdiff_t>(width) * height * 4);
+    int w = width;
+    int h = height;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+        int halfWidth = 0;
+        int halfHeight = 0;
+        level = HalveBox(level, w, h, halfWidth, halfHeight);
+        w = halfWidth;
+        h = halfHeight;
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return DeviceAccess::MakeTexture(name, width, height);
+    // Only the top level is sampled: its alphas decide.
+    bool opaque = true;
+    for (std::size_t i = 3; i < static_cast<std::size_t>(width) * height * 4 && opaque; i += 4)
+        opaque = bgra[i] >= AlphaTestLimit;
+    return DeviceAccess::MakeTexture(name, width, height, opaque);
 }
 
 bool StartDirectX(const DeviceSettings& settings) {
@@ -872,7 +1082,10 @@ void StopDirectX() {
         dx.flatBatch.clear();
         dx.batch = BatchKind::None;
         dx.textures.clear();
-        dx.quadProgram.Reset();
+        dx.texturesMade.clear();
+        dx.textureMaker = {};
+        for (gl::Program& program : dx.quadPrograms)
+            program.Reset();
         for (gl::Program& program : dx.flatPrograms)
             program.Reset();
         dx.quadArray.Reset();
@@ -979,8 +1192,12 @@ void ResizeWallSpriteTextures(int count) {
     Flush();
     dx.textures.clear();
     dx.textures.resize(static_cast<std::size_t>(std::max(0, count)));
+    dx.texturesMade.assign(dx.textures.size(), false);
+    dx.textureMaker = {};
     dx.lastTexture = -1;
 }
+
+void SetWallSpriteTextureMaker(WallSpriteTextureMaker maker) { dx.textureMaker = std::move(maker); }
 
 int WallSpriteTextureCount() { return static_cast<int>(dx.textures.size()); }
 
@@ -989,17 +1206,16 @@ void SetWallSpriteTexture(int index, std::unique_ptr<DeviceTexture> texture) {
         return;
     Flush();
     dx.textures[index] = std::move(texture);
+    dx.texturesMade[index] = true;
 }
 
-const DeviceTexture* WallSpriteTexture(int index) {
-    if (index < 0 || index >= static_cast<int>(dx.textures.size()))
-        return nullptr;
-    return dx.textures[index].get();
-}
+const DeviceTexture* WallSpriteTexture(int index) { return SlotTexture(index); }
 
 void ReleaseWallSpriteTextures() {
     Flush();
     dx.textures.clear();
+    dx.texturesMade.clear();
+    dx.textureMaker = {};
 }
 
 void SetWallQuad(float x1, float z1, float x2, float z2) { SetWallQuad(x1, z1, x2, z2, 0.0f, 1.0f); }
@@ -1029,6 +1245,7 @@ void DrawWorldQuad(int texture) {
         ++dx.stats.textureBinds;
     }
     Begin(BatchKind::World, TextureName(texture));
+    dx.batchOpaque = TextureOpaque(texture);
     const auto& q = dx.worldQuad;
     // The strip 0 1 2 3 as two triangles.
     const WorldVertex v[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
@@ -1066,7 +1283,8 @@ void DrawOverlayPart(int texture, float u0, float v0, float u1, float v1) {
         v[i] = {c.x, c.y, c.z, c.u, c.v};
     }
     // Pre-transformed vertices are neither lit nor tinted.
-    DrawQuadVertices(v, 6, TextureName(texture), ScreenToClip(), 0x00FFFFFF, dx.viewport, true);
+    DrawQuadVertices(v, 6, TextureName(texture), TextureOpaque(texture), ScreenToClip(), 0x00FFFFFF,
+                     dx.viewport, true);
 }
 
 void SetViewMatrix(const Matrix4& view) {
@@ -1332,7 +1550,7 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     bottom = std::min(bottom, top + (dx.height - dstY));
     if (right <= left || bottom <= top)
         return;
-    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
+    BeginCopy(source);
     AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
                 0);
 }

@@ -101,15 +101,27 @@ public:
     ImageSurface& operator=(const ImageSurface&) = delete;
     int Width() const { return width_; }
     int Height() const { return height_; }
+    bool Stepped() const { return steps_.sourceWidth > 0; }
+
+    // A scaled surface whose maps follow the steps floor((i * source + bias)
+    // / scaled), clamped to the source, computes them as it copies and needs
+    // no map texture.
+    struct Steps {
+        int sourceWidth = 0; // 0: not stepped
+        int sourceHeight = 0;
+        int columnBias = 0;
+        int rowBias = 0;
+    };
 
 private:
     friend struct DeviceAccess;
-    ImageSurface(unsigned name, unsigned map, int width, int height)
-        : name_(name), map_(map), width_(width), height_(height) {}
+    ImageSurface(unsigned name, unsigned map, int width, int height, Steps steps)
+        : name_(name), map_(map), width_(width), height_(height), steps_(steps) {}
     unsigned name_;
-    unsigned map_; // 0: unscaled
+    unsigned map_; // 0: unscaled or stepped
     int width_;
     int height_;
+    Steps steps_;
 };
 
 // A texture of the 3D view with its full mip chain, sampled by point.
@@ -120,14 +132,17 @@ public:
     DeviceTexture& operator=(const DeviceTexture&) = delete;
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // No texel is transparent: drawn without the alpha test.
+    bool Opaque() const { return opaque_; }
 
 private:
     friend struct DeviceAccess;
-    DeviceTexture(unsigned name, int width, int height)
-        : name_(name), width_(width), height_(height) {}
+    DeviceTexture(unsigned name, int width, int height, bool opaque)
+        : name_(name), width_(width), height_(height), opaque_(opaque) {}
     unsigned name_;
     int width_;
     int height_;
+    bool opaque_;
 };
 
 // Creates a picture surface from w x h pixels of four bytes each (blue,
@@ -186,6 +201,11 @@ std::uint32_t Ambient();
 void ResizeWallSpriteTextures(int count);
 int WallSpriteTextureCount();
 void SetWallSpriteTexture(int index, std::unique_ptr<DeviceTexture> texture);
+// Makes the texture of a slot that was not set the first time it is drawn
+// or asked for (nullptr: the slot stays empty); resizing or releasing the
+// slots drops it.
+using WallSpriteTextureMaker = std::function<std::unique_ptr<DeviceTexture>(int index)>;
+void SetWallSpriteTextureMaker(WallSpriteTextureMaker maker);
 const DeviceTexture* WallSpriteTexture(int index);
 void ReleaseWallSpriteTextures();
 

@@ -9,21 +9,27 @@ namespace velmora {
 
 namespace {
 
+// A level shows a few of the hundreds of pages: each page's texture is made
+// from the palette and colour key of now when the view first draws it.
 bool BuildVgaTextures(GraphicsSource& source, const PaletteColours& palette) {
     const int firstSprite = source.FirstSpritePage();
+    const int wallPages = source.WallPageCount();
     ResizeWallSpriteTextures(firstSprite + source.SpritePageCount());
-    IndexedImage image;
-    for (int page = 0; page < source.WallPageCount(); ++page) {
-        if (!source.LoadWall(page, image))
-            continue;
-        SetWallSpriteTexture(page, MakeTexture(image.pixels, image.width, image.height, 0, palette));
-    }
-    for (int page = firstSprite; page < firstSprite + source.SpritePageCount(); ++page) {
-        if (!source.LoadSprite(page, image))
-            continue;
-        SetWallSpriteTexture(page, MakeTexture(image.pixels, image.width, image.height,
-                                               SpriteColourKey(), palette));
-    }
+    const std::uint32_t colourKey = SpriteColourKey();
+    SetWallSpriteTextureMaker(
+        [palette, colourKey, firstSprite, wallPages](int page) -> std::unique_ptr<DeviceTexture> {
+            GraphicsSource* current = ScreenSource();
+            IndexedImage image;
+            if (current == nullptr)
+                return nullptr;
+            if (page < wallPages)
+                return current->LoadWall(page, image)
+                           ? MakeTexture(image.pixels, image.width, image.height, 0, palette)
+                           : nullptr;
+            if (page >= firstSprite && current->LoadSprite(page, image))
+                return MakeTexture(image.pixels, image.width, image.height, colourKey, palette);
+            return nullptr;
+        });
     return true;
 }
 

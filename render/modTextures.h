@@ -1,5 +1,6 @@
 // Builds the textures of the 3D view once the device exists: on VGA data
-// sets one per wall and sprite page, on EGA data sets one per graphics chunk
+// sets one per wall and sprite page, each made when the view first draws it,
+// on EGA data sets one per graphics chunk
 // that the script's walls, objects and actor states use (sprite-like chunks
 // widened to 64 columns), with the weapon pictures going to the picture
 // cache for the overlay.

@@ -193,6 +193,64 @@ TEST(Device, WallQuadTextureAlphaTestAndLeftEdge) {
     EXPECT_EQ(BackBufferPixel(280, 100), 0x000040u);
 }
 
+// Textures whose every alpha passes the alpha test are drawn without it; one
+// texel below the limit keeps it, and that texel is not drawn.
+TEST(Device, OnlyTexturesWithTransparentTexelsAreAlphaTested) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    struct Case {
+        std::uint8_t rightAlpha;
+        bool opaque;
+        std::uint32_t right; // the right half of the quad
+    };
+    const Case cases[] = {{255, true, 0x0000FFu}, {8, true, 0x0000FFu}, {7, false, 0x000040u},
+                          {0, false, 0x000040u}};
+    for (const Case& c : cases) {
+        Clear(nullptr, 0x00000040);
+        ResizeWallSpriteTextures(1);
+        const std::vector<std::uint8_t> bgra = {0, 0, 255, 255, 255, 0, 0, c.rightAlpha};
+        SetWallSpriteTexture(0, CreateDeviceTexture(2, 1, bgra));
+        EXPECT_EQ(WallSpriteTexture(0)->Opaque(), c.opaque) << int(c.rightAlpha);
+        LookNorthFromSouth();
+        BeginScene();
+        SetWallQuad(0, 1, 1, 1);
+        DrawWorldQuad(0);
+        EndScene();
+        EXPECT_EQ(BackBufferPixel(80, 100), 0xFF0000u) << int(c.rightAlpha);
+        EXPECT_EQ(BackBufferPixel(240, 100), c.right) << int(c.rightAlpha);
+    }
+}
+
+// Slots not set are made once, when first drawn or asked for; a set slot is
+// never made, and new slots forget the maker.
+TEST(Device, WallSpriteTexturesAreMadeOnFirstUse) {
+    const ScopedDevice device(320, 200);
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0x00000040);
+    ResizeWallSpriteTextures(4);
+    SetWallSpriteTexture(3, Texture({2}, 1, 1, 0));
+    std::vector<int> made;
+    SetWallSpriteTextureMaker([&made](int index) -> std::unique_ptr<DeviceTexture> {
+        made.push_back(index);
+        return index == 0 ? Texture({1}, 1, 1, 0) : nullptr;
+    });
+    EXPECT_TRUE(made.empty());
+    LookNorthFromSouth();
+    BeginScene();
+    SetWallQuad(0, 1, 1, 1);
+    DrawWorldQuad(0);
+    DrawWorldQuad(0);
+    EndScene();
+    EXPECT_EQ(BackBufferPixel(160, 100), 0xFF0000u);
+    EXPECT_EQ(WallSpriteTexture(1), nullptr);
+    EXPECT_EQ(WallSpriteTexture(1), nullptr);
+    ASSERT_NE(WallSpriteTexture(3), nullptr);
+    EXPECT_EQ(made, (std::vector<int>{0, 1}));
+    ResizeWallSpriteTextures(4);
+    EXPECT_EQ(WallSpriteTexture(0), nullptr);
+    EXPECT_EQ(made.size(), 2u);
+}
+
 TEST(Device, WallTexturesKeepTheKeyColourAndSpritesDropEveryIndexOfIt) {
     const PaletteColours palette = TestPalette();
     const std::vector<std::uint8_t> pixels = {254, 255, 1, 4};
@@ -326,6 +384,62 @@ TEST(Device, ScaledSurfaceCopiesThroughItsMaps) {
     EXPECT_EQ(PixelAt(screen, 320, 25, 30), 0u);
     EXPECT_EQ(PixelAt(screen, 320, 317, 198), 10u); // scaled (1, 1): source (0, 0)
     EXPECT_EQ(PixelAt(screen, 320, 319, 199), 12u); // scaled (3, 2): source (2, 0)
+}
+
+// Maps made the way pictures are scaled, up and down, by whole and broken
+// factors (200 to 480 is one where the single-precision factor falls short
+// of whole numbers; whole factors both ways are sampled by point): the
+// surface computes them instead of keeping them, and copies the same pixels
+// as the maps say.
+TEST(Device, ScaledSurfaceFollowsThePictureScaleSteps) {
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {{7, 5, 16, 12},       {7, 5, 14, 10},  {7, 5, 5, 3},
+                          {200, 3, 480, 7},     {5, 200, 17, 432}, {320, 200, 600, 432},
+                          {320, 200, 640, 432}, {7, 5, 84, 54},  {40, 200, 240, 432},
+                          {7, 5, 84, 60},       {320, 200, 640, 400}};
+    constexpr int ScreenW = 660;
+    const ScopedDevice device(ScreenW, 440);
+    SetViewport(FullViewPort());
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bgra(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight * 4);
+        for (int i = 0; i < c.sourceWidth * c.sourceHeight; ++i) {
+            // Blue and red the column, green the row.
+            bgra[i * 4] = static_cast<std::uint8_t>(i % c.sourceWidth & 0xFF);
+            bgra[i * 4 + 1] = static_cast<std::uint8_t>(i / c.sourceWidth);
+            bgra[i * 4 + 2] = static_cast<std::uint8_t>(i % c.sourceWidth >> 8);
+            bgra[i * 4 + 3] = 255;
+        }
+        const std::vector<int> columns = ScaleIndices(c.sourceWidth, c.width);
+        const std::vector<int> rows = ScaleIndices(c.sourceHeight, c.height);
+        const auto surface = CreateScaledImageSurface(c.sourceWidth, c.sourceHeight, bgra,
+                                                      columns, rows);
+        ASSERT_TRUE(surface);
+        EXPECT_TRUE(surface->Stepped()) << c.sourceWidth << " to " << c.width;
+        Clear(nullptr, 0x00FF0000);
+        // Whole, and a part placed at an offset.
+        CopyRects(*surface, {0, 0, c.width, c.height}, 0, 0);
+        const ScreenRect part{1, 2, c.width, c.height};
+        CopyRects(*surface, part, 0, c.height + 1);
+        std::vector<std::uint8_t> screen;
+        ReadBackBuffer(screen);
+        const auto expected = [&](int x, int y) {
+            return static_cast<std::uint32_t>((columns[x] >> 8) << 16 | rows[y] << 8 |
+                                              (columns[x] & 0xFF));
+        };
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += PixelAt(screen, ScreenW, x, y) != expected(x, y);
+        for (int y = part.top; y < std::min(part.bottom, 440 - c.height - 1 + part.top); ++y)
+            for (int x = part.left; x < part.right; ++x)
+                wrong += PixelAt(screen, ScreenW, x - part.left, c.height + 1 + y - part.top) !=
+                         expected(x, y);
+        EXPECT_EQ(wrong, 0) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                            << c.height;
+        EXPECT_EQ(PixelAt(screen, ScreenW, c.width, 0), 0xFF0000u); // nothing beyond it
+    }
 }
 
 TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
