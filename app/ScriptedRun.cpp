@@ -146,6 +146,9 @@ void RealTimePacer::AfterPass(int passMs) {
 
 void InputRecorder::BeginPass() {
     passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs);
+    passOpen_ = true;
+    passRecorded_ = false;
+    lastPoll_ = Services().clock->TickCount();
 }
 
 InputFrame InputRecorder::HeldNow(int ms, bool unfocused) const {
@@ -180,18 +183,31 @@ void InputRecorder::Record(const InputFrame& frame) {
 }
 
 void InputRecorder::RecordPass() {
-    // A pass that paused was recorded when the pause began.
-    if (passRecorded_) {
-        passRecorded_ = false;
-        return;
-    }
-    Record(HeldNow(passMs_, false));
+    // A pass that paused or waited was recorded when that began.
+    if (!passRecorded_)
+        Record(HeldNow(passMs_, false));
+    passOpen_ = false;
+    passRecorded_ = false;
 }
 
 void InputRecorder::PauseBegins(bool focusLost) {
     Record(HeldNow(passMs_, focusLost));
     passRecorded_ = true;
     lastPoll_ = Services().clock->TickCount();
+}
+
+void InputRecorder::BeforeWaitPoll() {
+    if (passOpen_ && !passRecorded_) {
+        Record(HeldNow(passMs_, false));
+        passRecorded_ = true;
+    }
+}
+
+void InputRecorder::RecordWaitPoll() {
+    const std::int32_t now = Services().clock->TickCount();
+    const int ms = std::clamp<std::int32_t>(now - lastPoll_, 0, MaxPassMs);
+    lastPoll_ = now;
+    Record(HeldNow(ms, false));
 }
 
 void InputRecorder::RecordPausePoll() {
@@ -239,6 +255,26 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
                 pacer_->AfterPass(player_->PassMs());
         };
     if (recorder_ || player_) {
+        SetWaitPollHooks(
+            [this] {
+                if (recorder_)
+                    recorder_->BeforeWaitPoll();
+                if (!player_)
+                    return true;
+                if (player_->Finished()) {
+                    // The file ends inside a wait: so does the run.
+                    RequestQuit();
+                    return false;
+                }
+                player_->BeforePausePoll();
+                return true;
+            },
+            [this] {
+                if (recorder_)
+                    recorder_->RecordWaitPoll();
+                if (pacer_)
+                    pacer_->AfterPass(player_->PassMs());
+            });
         options.beforePassPoll = [this] {
             passesStarted_ = true;
             if (pacer_)
@@ -271,6 +307,7 @@ ScriptedRun::~ScriptedRun() {
     options.afterPausePoll = {};
     options.scriptedInput = false;
     options.defaultControls = false;
+    SetWaitPollHooks({}, {});
     options.skipDrawing = false;
     if (player_) {
         SetPollHook({});

@@ -37,7 +37,9 @@ std::string RecordingMismatch(const InputScript& script, const std::string& inpu
 //
 // A frame without the focus makes the pass pause; each poll of the pause
 // then takes the next frame (BeforePausePoll), the clock moving on by its
-// length, until a key goes down with the focus back.
+// length, until a key goes down with the focus back. Each poll of a wait
+// for the player (a key, a typed name, an article's pages) takes one the
+// same way.
 class InputPlayer {
   public:
     InputPlayer(const InputScript& script, FakeClock& clock);
@@ -70,12 +72,17 @@ class InputPlayer {
 // BeginPass runs before the pass polls, RecordPass after its CalcTics.
 // A pause records its pass when it begins, marked unfocused when the focus
 // went, and then each of its polls as a frame of the time since the last.
+// A wait for the player inside a pass records the pass before its first
+// poll, so that the file holds them in the order they are taken; each poll
+// of a wait is a frame of the time since the poll before.
 class InputRecorder {
   public:
     void BeginPass();
     void RecordPass();
     void PauseBegins(bool focusLost);
     void RecordPausePoll();
+    void BeforeWaitPoll();
+    void RecordWaitPoll();
     InputScript& Script() { return script_; }
 
   private:
@@ -85,6 +92,7 @@ class InputRecorder {
     InputScript script_;
     int passMs_ = 0;
     bool started_ = false;
+    bool passOpen_ = false;
     bool passRecorded_ = false;
     std::int32_t lastPoll_ = 0;
 };

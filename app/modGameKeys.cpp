@@ -72,11 +72,6 @@ void StartVictoryRun(World& world) {
 }
 
 void Warp(World& world) {
-    // A played file's keys belong to the passes of the play loop: nothing
-    // would ever answer the prompt, so it goes on at once as cancelled, as
-    // the file's other waits for a key go on.
-    if (GameWindowOptions().scriptedInput)
-        return;
     const int maps = EpisodeMapCount(world);
     const std::string answer = PromptInput("Warp to map (1-" + std::to_string(maps) + "):", 2);
     const int map = WarpAnswerMap(answer, maps);

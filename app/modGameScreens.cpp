@@ -30,9 +30,7 @@ void InstallGameScreens() {
     ScreenHooks& screens = Screens();
     screens.DrawHighScores = [] { DrawHighScores(CurrentGame()); };
     screens.ShowArticle = [](int chunk) { ShowArticle(chunk, true); };
-    hooks.CheckHighScore = [] {
-        CheckHighScore(GameWorld(), CurrentGame(), !GameWindowOptions().scriptedInput);
-    };
+    hooks.CheckHighScore = [] { CheckHighScore(GameWorld(), CurrentGame()); };
     // A replayed file neither reads nor changes the player's table: its run
     // must play the same everywhere. An unchanged table is not rewritten.
     hooks.SaveHighScores = [] {

@@ -78,8 +78,8 @@ void ShowArticle(int chunk, bool needsScreen) {
             break;
         ShowScreen();
         WaitForKeyWith({});
-        // No key at all: the program is asked to end, or a scripted run
-        // (whose keys belong to the play loop) passes through.
+        // No key at all: the program is asked to end, or a played file has
+        // run out.
         page = TurnPage(page, layout.PageCount(), Input().LastKey);
         if (page == 0) {
             ClearKeys(); // the Esc is used up here
@@ -127,7 +127,7 @@ void GameIntermissionDevice::StopAllSounds() { velmora::StopAllSounds(); }
 void GameIntermissionDevice::PlaySong(int musicRole) {
     velmora::PlaySong(RoleValue(game_.MusicRoles, musicRole));
 }
-bool GameIntermissionDevice::KeyPressed() { return AnyKeyPressed(); }
+bool GameIntermissionDevice::KeyPressed() { return WaitKeyPressed(); }
 std::int32_t GameIntermissionDevice::TickCount() { return Services().clock->TickCount(); }
 
 void GameIntermissionDevice::SleepAndPump() {

@@ -48,7 +48,8 @@ public:
     virtual bool SoundPlaying() = 0;
     virtual void StopAllSounds() = 0;
     virtual void PlaySong(int musicRole) = 0;
-    // Polls the devices: true when a key or button went down.
+    // Polls the devices as a wait for the player does: true when a key or
+    // button went down, or when the wait must end (the input has ended).
     virtual bool KeyPressed() = 0;
     virtual std::int32_t TickCount() = 0;
     // Sleeps 1 ms and lets the window deliver its events.

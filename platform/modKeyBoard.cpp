@@ -36,6 +36,8 @@ struct KeyboardState {
     bool quitSignalled = false;
     bool realInputIgnored = false;
     std::function<void()> pollHook;
+    std::function<bool()> beforeWaitPoll;
+    std::function<void()> afterWaitPoll;
 };
 
 KeyboardState kb;
@@ -416,6 +418,11 @@ void TakeMouseMove(float& x, float& y) {
 
 void SetPollHook(std::function<void()> hook) { kb.pollHook = std::move(hook); }
 
+void SetWaitPollHooks(std::function<bool()> before, std::function<void()> after) {
+    kb.beforeWaitPoll = std::move(before);
+    kb.afterWaitPoll = std::move(after);
+}
+
 void ProcessWindowEvents() { PumpEvents(); }
 
 void PollInput() {
@@ -498,15 +505,32 @@ void ClearKeys() {
     kb.input.MouseButtonDown.fill(false);
 }
 
+bool PollWait() {
+    if (kb.beforeWaitPoll && !kb.beforeWaitPoll()) {
+        // Nothing of the ended input may count as a key.
+        kb.input.LastKey = 0;
+        kb.input.LastMouseButton = 0;
+        return false;
+    }
+    PollInput();
+    if (kb.afterWaitPoll)
+        kb.afterWaitPoll();
+    return !kb.quitSignalled;
+}
+
+bool WaitKeyPressed() {
+    if (!PollWait())
+        return true;
+    return kb.input.LastKey > 0 || kb.input.LastMouseButton > 0;
+}
+
 void WaitForKeyWith(const std::function<void()>& eachPass) {
     ClearKeys();
-    PollInput();
-    // A scripted run's keys belong to the passes of the play loop: nothing
-    // would ever end this wait.
-    if (kb.realInputIgnored)
+    // What went down before the wait began does not end it.
+    if (!PollWait())
         return;
     // A request to end the program ends the wait as a key would.
-    while (!AnyKeyPressed() && !kb.quitSignalled) {
+    while (!WaitKeyPressed()) {
         if (eachPass)
             eachPass();
     }
@@ -516,9 +540,11 @@ void WaitTics(int tics) {
     Clock& clock = *Services().clock;
     const auto end = static_cast<std::int32_t>(
         std::nearbyint(static_cast<double>(clock.TickCount()) + tics * 14.285714));
-    PollInput();
+    if (!PollWait())
+        return;
     while (clock.TickCount() < end && kb.input.LastKey == 0)
-        PollInput();
+        if (!PollWait())
+            return;
 }
 
 int KeyNameToCode(const std::string& name, int defaultCode) {

@@ -82,9 +82,19 @@ void PollInput();
 bool AnyKeyPressed();
 bool KeyPressedOnce(int code);
 void ClearKeys();
+// One poll of a wait for the player (a key, a typed line, a page of text):
+// a scripted run's hooks run around it, so that a played file hands each
+// such poll its next frame and a recording writes it down. False when the
+// wait must end at once: the program was told to end, or a played file has
+// run out.
+bool PollWait();
+// PollWait, then whether a key with a name or a mouse button went down; true
+// also when the wait must end, so that what a key cuts short ends.
+bool WaitKeyPressed();
 // Clears the keys, then polls until a key with a name or a mouse button goes
 // down, running eachPass (a screen redraw) on every pass when given.
 void WaitForKeyWith(const std::function<void()>& eachPass);
+// Polls until the tics have passed or a key went down.
 void WaitTics(int tics);
 int KeyNameToCode(const std::string& name, int defaultCode);
 // The character the key types with the current shift state, or 0.
@@ -123,8 +133,7 @@ enum class WindowEventKind { FocusLost, FocusGained, Close };
 void PushWindowEvent(WindowEventKind kind);
 
 // Scripted play: events put straight into the device queues, and the real
-// keyboard and mouse shut out while ignored is set (a wait for a key then
-// ends at once).
+// keyboard and mouse shut out while ignored is set.
 void InjectKeyEvent(int code, bool down);
 void InjectMouseMotion(int dx, int dy);
 void InjectMouseButton(int button, bool down);
@@ -133,5 +142,8 @@ void SetRealInputIgnored(bool ignored);
 // Runs each time the window's events are processed, before them (tests:
 // scripted events and clock steps, one call per pass of any loop).
 void SetPollHook(std::function<void()> hook);
+// Run around every PollWait: before the poll (false: the input has ended,
+// and the wait with it), after it.
+void SetWaitPollHooks(std::function<bool()> before, std::function<void()> after);
 
 } // namespace velmora

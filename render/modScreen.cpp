@@ -78,9 +78,11 @@ bool RenderTextMask(const std::string& text, std::vector<std::uint8_t>& mask, in
 
 // The screen saved on the device, and put back.
 // Reads one key for the prompts: the scan code of a key that went down in
-// this poll, or 0.
+// this poll, 0 for none, or -1 when the prompt must end at once (the program
+// is asked to end, or a played file has run out): as Esc then.
 int ReadKey() {
-    PollInput();
+    if (!PollWait())
+        return -1;
     return Input().LastKey;
 }
 
@@ -406,8 +408,8 @@ std::string PromptInput(const std::string& text, int maxCharacters) {
         DrawString(answer, 0, ix, iy, false);
         ShowScreen();
         const int key = ReadKey();
-        if (QuitSignalled())
-            return {}; // as Esc: the program is asked to end
+        if (key < 0)
+            return {};
         if (key == 0)
             continue;
         if (key == 1)
@@ -443,14 +445,14 @@ bool LineInput(int x, int y, std::string& out, const std::string& initial, bool 
             DrawString("_", colour, x + TextWidth(text.substr(0, cursor)), y, false);
         ShowScreen();
         const int key = ReadKey();
-        if (QuitSignalled())
-            break; // as Esc: the program is asked to end
+        if (key < 0)
+            break;
         if (key == 0)
             continue;
         // No key repeat: wait for the release, shift keys excepted.
         if (key != 42 && key != 54)
-            while (Input().KeyDown[key] && !QuitSignalled())
-                PollInput();
+            while (Input().KeyDown[key] && PollWait()) {
+            }
         switch (key) {
         case 1:
             if (escapeAllowed)

@@ -308,25 +308,32 @@ TEST_F(ScriptedRunTest, AFocusLossInAFilePausesAndThePausedFramesAreNotPlayed) {
     EXPECT_EQ(stopped["passes"], 36 + 1);
 }
 
-// Nothing in a file can answer the warp prompt: it goes on at once as
-// cancelled, as the file's other waits for a key do, instead of waiting for
-// ever; the other debug keys act as in play.
-TEST_F(ScriptedRunTest, DebugKeysInAFileActAndTheWarpPromptGoesOnCancelled) {
-    int status = -1;
-    const std::string text = Play("velmora-input 1\n"
-                                  "game wolf3d-shareware-1.4\n"
-                                  "warp 1 1 3\n"
-                                  "wait 100\n"
-                                  "hold 100 Tab W\n"
-                                  "wait 100\n"
-                                  "tap Tab H\n"
-                                  "wait 100\n",
-                                  status);
-    ASSERT_EQ(status, 0);
-    const nlohmann::json state = nlohmann::json::parse(text);
-    EXPECT_EQ(state["map"], 1);
-    EXPECT_EQ(state["health"], 100 - 16);
-    EXPECT_EQ(state["passes"], 8 + 8 + 8 + 2 + 8);
+// The warp prompt reads the file's frames, one per poll, as the player's
+// typing: an answer warps, Esc goes on where the player is; the other debug
+// keys act as in play.
+TEST_F(ScriptedRunTest, DebugKeysInAFileActAndTheWarpPromptReadsItsAnswer) {
+    struct Case {
+        const char* typed; // after the pass that opens the prompt
+        int map;
+    };
+    for (const Case& c : {Case{"tap 3\ntap Return\n", 3}, Case{"tap Escape\n", 1},
+                          Case{"tap 1\ntap 0\ntap Return\n", 10}}) {
+        int status = -1;
+        const std::string text = Play(std::string("velmora-input 1\n"
+                                                  "game wolf3d-shareware-1.4\n"
+                                                  "warp 1 1 3\n"
+                                                  "wait 100\n"
+                                                  "tap Tab W\n") +
+                                          c.typed +
+                                          "wait 100\n"
+                                          "tap Tab H\n"
+                                          "wait 100\n",
+                                      status);
+        ASSERT_EQ(status, 0) << c.typed;
+        const nlohmann::json state = nlohmann::json::parse(text);
+        EXPECT_EQ(state["map"], c.map) << c.typed;
+        EXPECT_EQ(state["health"], 100 - 16) << c.typed;
+    }
 }
 
 // A recording keeps the pauses: the pass that paused (marked when the focus
