@@ -262,7 +262,9 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
                 if (!player_)
                     return true;
                 if (player_->Finished()) {
-                    // The file ends inside a wait: so does the run.
+                    // The file ends inside a wait: so does the run, and its
+                    // last frame is the wait's screen.
+                    SaveLastFrame();
                     RequestQuit();
                     return false;
                 }
@@ -320,13 +322,20 @@ void ScriptedRun::SetSource(const RunSource& source) {
     source_ = source;
 }
 
+void ScriptedRun::SaveLastFrame() {
+    if (extras_.lastFramePath.empty() || lastFrameSaved_)
+        return;
+    lastFrameSaved_ = true;
+    if (!SaveBackBufferPng(extras_.lastFramePath))
+        ReportWriteFailure("last frame", extras_.lastFramePath, EIO);
+}
+
 void ScriptedRun::RunEnded() {
     // A run stopped before it played (a fatal error while loading) has no
     // state or input worth a file.
     if (PlayPasses() == 0 && !passesStarted_)
         return;
-    if (!extras_.lastFramePath.empty() && !SaveBackBufferPng(extras_.lastFramePath))
-        ReportWriteFailure("last frame", extras_.lastFramePath, EIO);
+    SaveLastFrame();
     if (recorder_) {
         InputScript& script = recorder_->Script();
         script.game = source_.game;

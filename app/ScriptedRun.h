@@ -136,6 +136,7 @@ class ScriptedRun {
     void SetSource(const RunSource& source);
 
   private:
+    void SaveLastFrame();
     void RunEnded();
 
     RunExtras extras_;
@@ -148,6 +149,7 @@ class ScriptedRun {
     std::unique_ptr<RealTimePacer> pacer_;
     // A pass of the play loop or of a menu has begun.
     bool passesStarted_ = false;
+    bool lastFrameSaved_ = false;
 };
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include "app/frmGame.h"
 #include "core/FrameClock.h"
 #include "core/modGlobal.h"
+#include "frontend/modSavedGames.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/PlayFolder.h"
 
@@ -334,6 +335,92 @@ TEST_F(ScriptedRunTest, DebugKeysInAFileActAndTheWarpPromptReadsItsAnswer) {
         EXPECT_EQ(state["map"], c.map) << c.typed;
         EXPECT_EQ(state["health"], 100 - 16) << c.typed;
     }
+}
+
+// An article read with F1 in play takes the file's frames, one per poll:
+// its paging keys turn the pages and never reach the game, Esc closes it and
+// play goes on as if the article's frames had not been there. A file that
+// ends inside it ends the run there, on the page last shown.
+TEST_F(ScriptedRunTest, AnArticleReadInAFilePagesWithItsKeysAndEscClosesIt) {
+    const std::string head = "velmora-input 1\n"
+                             "game wolf3d-shareware-1.4\n"
+                             "warp 1 1 3\n"
+                             "wait 200\n"; // 15 passes
+    const std::string read = head + "tap F1\n" // the pass that opens it
+                                    "wait 100\ntap Down\nhold 300 Left X\ntap Escape\n"
+                                    "hold 500 Up\n"; // after Esc's release
+    const std::string unread = head + "wait 28\nhold 500 Up\n";
+    int status = -1;
+    const std::string readState = Play(read, status);
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(readState);
+    EXPECT_EQ(state["passes"], 15 + 1 + 1 + 36);
+    EXPECT_EQ(Play(unread, status), readState);
+
+    // The page a file ends on is the run's last frame.
+    std::vector<std::string> shots;
+    for (const char* paging : {"", "tap Down\n", "tap Down\ntap Up\n"}) {
+        const std::string shot = folder / ("page" + std::to_string(shots.size()) + ".png");
+        const std::string ended = Play(head + "tap F1\nwait 100\n" + paging + "wait 100\n",
+                                       status, {"--screenshot", shot});
+        EXPECT_EQ(status, 0) << paging;
+        EXPECT_EQ(nlohmann::json::parse(ended)["passes"], 15 + 1) << paging;
+        shots.push_back(test::ReadFile(shot));
+    }
+    EXPECT_TRUE(shots[0] != shots[1]); // Down turned the page
+    EXPECT_TRUE(shots[0] == shots[2]); // and Up turned it back
+}
+
+// A high score after a game over takes its name from the file's keys; the
+// table of a played file still starts empty and is never written.
+TEST_F(ScriptedRunTest, AHighScoreNameIsTypedFromTheFile) {
+    int status = -1;
+    const std::string text = Play("velmora-input 1\n"
+                                  "game wolf3d-shareware-1.4\n"
+                                  "warp 1 1 3\n"
+                                  "wait 100\n"
+                                  "tap Tab I\n" // points, and a box until a key
+                                  "wait 50\ntap Return\n"
+                                  "wait 100\ntap F7\nwait 100\ntap Y\n"
+                                  "wait 3000\n" // the death and the table's fade
+                                  "tap B\nframe 14 LShift J\nframe 14 LShift\ntap Return\n"
+                                  "wait 100\n",
+                                  status);
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_EQ(state["game_over"], true);
+    ASSERT_FALSE(state["high_scores"].empty());
+    EXPECT_EQ(state["high_scores"][0]["name"], "bJ");
+    EXPECT_GE(state["high_scores"][0]["score"], 100000);
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string("Games/") + SharewareSet + "/Highscores.vlm")));
+}
+
+// The save menu's name is typed from the file: the slot holds it, and play
+// goes on after the save. The set is copied, so that the save lands in the
+// test's own folder.
+TEST_F(ScriptedRunTest, ASaveNameIsTypedFromTheFile) {
+    const std::string copy = folder.MakeGameFolder("wl1-copy");
+    for (const auto& entry :
+         std::filesystem::directory_iterator(test::GameDataFolder(SharewareSet)))
+        std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
+    int status = -1;
+    const std::string text = Play("velmora-input 1\n"
+                                  "game wl1-copy\n"
+                                  "warp 1 1 3\n"
+                                  "wait 200\n"
+                                  "tap F2\nwait 100\n"
+                                  "tap Return\n" // the first slot
+                                  "tap A\ntap Space\ntap 2\ntap Back\ntap 1\ntap Return\n"
+                                  "wait 100\nhold 500 Up\n",
+                                  status);
+    ASSERT_EQ(status, 0);
+    const std::string saved = test::ReadFile(copy + "/SAVEGAM0.WL1");
+    ASSERT_GE(saved.size(), 32u);
+    EXPECT_EQ(SlotNameFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(saved.data()),
+                                          32)),
+              "a 1");
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_GT(state["passes"], 15 + 36);
 }
 
 // A recording keeps the pauses: the pass that paused (marked when the focus
