@@ -115,12 +115,21 @@ void InputPlayer::BeforePoll() {
     FrameClock().FrameTics = frame.ms;
     clock_.Advance(FrameClock().CurrentReading + frame.ms - clock_.Now());
     Apply(frame);
+    lastFrameAt_ = clock_.Now();
 }
 
 void InputPlayer::BeforePausePoll() {
     const InputFrame frame = Next();
     clock_.Advance(frame.ms);
     Apply(frame);
+    lastFrameAt_ = clock_.Now();
+}
+
+void InputPlayer::BeforeWaitPoll() {
+    const InputFrame frame = Next();
+    clock_.Advance(std::max(0, lastFrameAt_ + frame.ms - clock_.Now()));
+    Apply(frame);
+    lastFrameAt_ = clock_.Now();
 }
 
 void InputPlayer::OnPump() {
@@ -145,10 +154,17 @@ void RealTimePacer::AfterPass(int passMs) {
 }
 
 void InputRecorder::BeginPass() {
-    passMs_ = std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs);
-    passOpen_ = true;
-    passRecorded_ = false;
+    // A pass begun inside another comes after it in the file.
+    RecordOpenPass(false);
+    open_.push_back({std::clamp<int>(FrameClock().FrameTics, 0, MaxPassMs), false});
     lastPoll_ = Services().clock->TickCount();
+}
+
+void InputRecorder::RecordOpenPass(bool unfocused) {
+    if (open_.empty() || open_.back().recorded)
+        return;
+    Record(HeldNow(open_.back().ms, unfocused));
+    open_.back().recorded = true;
 }
 
 InputFrame InputRecorder::HeldNow(int ms, bool unfocused) const {
@@ -184,23 +200,19 @@ void InputRecorder::Record(const InputFrame& frame) {
 
 void InputRecorder::RecordPass() {
     // A pass that paused or waited was recorded when that began.
-    if (!passRecorded_)
-        Record(HeldNow(passMs_, false));
-    passOpen_ = false;
-    passRecorded_ = false;
+    RecordOpenPass(false);
+    if (!open_.empty())
+        open_.pop_back();
+    lastPoll_ = Services().clock->TickCount();
 }
 
 void InputRecorder::PauseBegins(bool focusLost) {
-    Record(HeldNow(passMs_, focusLost));
-    passRecorded_ = true;
+    RecordOpenPass(focusLost);
     lastPoll_ = Services().clock->TickCount();
 }
 
 void InputRecorder::BeforeWaitPoll() {
-    if (passOpen_ && !passRecorded_) {
-        Record(HeldNow(passMs_, false));
-        passRecorded_ = true;
-    }
+    RecordOpenPass(false);
 }
 
 void InputRecorder::RecordWaitPoll() {
@@ -268,7 +280,7 @@ ScriptedRun::ScriptedRun(RunExtras extras) : extras_(std::move(extras)) {
                     RequestQuit();
                     return false;
                 }
-                player_->BeforePausePoll();
+                player_->BeforeWaitPoll();
                 return true;
             },
             [this] {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -45,6 +46,9 @@ class InputPlayer {
     InputPlayer(const InputScript& script, FakeClock& clock);
     void BeforePoll();
     void BeforePausePoll();
+    // A wait's frame: the clock stands its length after the frame before
+    // (as a pass's does), unless the loops between went further.
+    void BeforeWaitPoll();
     // The focus of the frame taken last.
     bool Focused() const { return !held_.unfocused; }
     // The length of the pass that BeforePoll last began.
@@ -63,6 +67,7 @@ class InputPlayer {
     std::int64_t usedInRun_ = 0;
     InputFrame held_;
     bool skipPump_ = false;
+    std::int32_t lastFrameAt_ = 0;
 };
 
 // Records each pass of the play loop as a frame: the FrameTics it moved the
@@ -88,12 +93,18 @@ class InputRecorder {
   private:
     InputFrame HeldNow(int ms, bool unfocused) const;
     void Record(const InputFrame& frame);
+    // Records the innermost open pass unless it is already.
+    void RecordOpenPass(bool unfocused);
 
+    // The passes begun and not yet ended, innermost last: a menu's box
+    // polled inside a pass of the play loop is a pass of its own.
+    struct OpenPass {
+        int ms = 0;
+        bool recorded = false;
+    };
     InputScript script_;
-    int passMs_ = 0;
+    std::vector<OpenPass> open_;
     bool started_ = false;
-    bool passOpen_ = false;
-    bool passRecorded_ = false;
     std::int32_t lastPoll_ = 0;
 };
 

@@ -423,6 +423,29 @@ TEST_F(ScriptedRunTest, ASaveNameIsTypedFromTheFile) {
     EXPECT_GT(state["passes"], 15 + 36);
 }
 
+// A recording takes down every poll of the waits in the order they came:
+// replayed, a run that answers a box, pages an article, answers the warp
+// prompt and types a high-score name ends in the same state.
+TEST_F(ScriptedRunTest, ARecordedRunWithTypingReplaysToTheSameState) {
+    int status = -1;
+    const std::string text = Play("velmora-input 1\n"
+                                  "game wolf3d-shareware-1.4\n"
+                                  "warp 1 1 3\n"
+                                  "wait 100\ntap Tab I\nwait 50\ntap Return\n"
+                                  "wait 100\ntap F1\nwait 50\ntap Down\ntap Escape\n"
+                                  "wait 100\ntap Tab W\ntap 2\ntap Return\n"
+                                  "hold 300 Up\ntap F7\nwait 100\ntap Y\nwait 3000\n"
+                                  "tap Z\ntap Q\ntap Return\nwait 100\n",
+                                  status, {"--record", folder / "recorded.txt"});
+    ASSERT_EQ(status, 0);
+    const nlohmann::json state = nlohmann::json::parse(text);
+    EXPECT_EQ(state["map"], 2);
+    EXPECT_EQ(state["high_scores"][0]["name"], "zq");
+    int again = -1;
+    EXPECT_EQ(Play(test::ReadFile(folder / "recorded.txt"), again), text);
+    EXPECT_EQ(again, 0);
+}
+
 // A recording keeps the pauses: the pass that paused (marked when the focus
 // went), then each poll of the pause, so the key that ended it and the mouse
 // moved meanwhile replay as they happened.
