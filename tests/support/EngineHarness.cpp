@@ -1,6 +1,7 @@
 #include "tests/support/EngineHarness.h"
 
 #include "core/FrameClock.h"
+#include "core/modGlobal.h"
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "platform/modDirectX.h"
@@ -39,6 +40,10 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     services_ = std::make_unique<ScopedServices>(PlatformServices{&clock_, &messages_, &folders_});
+    // Each harness plays as a program just started: the pseudo-random
+    // sequence (the status bar's face, the actors) begins afresh, not where
+    // an earlier harness of the same test program left it.
+    ResetRandom();
     folder_ = std::make_unique<TempDir>();
     programFolder_ = folder_->Path().string();
 
