@@ -2,11 +2,11 @@
 
 #include "core/FrameClock.h"
 #include "core/modGlobal.h"
+#include "app/Launch.h"
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
-#include "render/modPalette.h"
 #include "render/modScreen.h"
 #include "script/ScriptDataLimits.h"
 #include "script/modZPKScript.h"
@@ -53,8 +53,7 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     if (!ParseZPK(scriptPath, LoadedScriptDataLimits(), game))
         throw std::runtime_error("EngineHarness: the script " + scriptPath + " has errors: " +
                                  messages_.lastText);
-    SetScriptGamePalette(std::nullopt);
-    InitGamePalette();
+    UseScriptGamePalette(game);
 
     GameOptions& window = GameWindowOptions();
     window = GameOptions{};
