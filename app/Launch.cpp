@@ -38,18 +38,7 @@ StepResult RunParseZPK(const LoadRequest& request) {
     GameDefinition& game = CurrentGame();
     if (!ParseZPK(request.scriptPath, LoadedScriptDataLimits(), game))
         return StepResult::Stop;
-    std::optional<PaletteTable> palette;
-    if (game.GamePalDefined) {
-        PaletteTable table{};
-        for (int i = 0; i < 256; ++i) {
-            const std::uint32_t c = game.GamePalette[static_cast<std::size_t>(i)];
-            table[static_cast<std::size_t>(i)] =
-                MakePaletteEntry(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        }
-        palette = table;
-    }
-    SetScriptGamePalette(palette);
-    InitGamePalette();
+    UseScriptGamePalette(game);
     return StepResult::Done;
 }
 
@@ -72,6 +61,21 @@ StepResult RunShowGameWindow(const LoadRequest&) {
 }
 
 } // namespace
+
+void UseScriptGamePalette(const GameDefinition& game) {
+    std::optional<PaletteTable> palette;
+    if (game.GamePalDefined) {
+        PaletteTable table{};
+        for (int i = 0; i < 256; ++i) {
+            const std::uint32_t c = game.GamePalette[static_cast<std::size_t>(i)];
+            table[static_cast<std::size_t>(i)] =
+                MakePaletteEntry(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        }
+        palette = table;
+    }
+    SetScriptGamePalette(palette);
+    InitGamePalette();
+}
 
 // Fill in an entry when its subsystem lands: a function that runs the step
 // for the request and returns Done, Stop after a script error, or stops the

@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+struct GameDefinition;
+
 // What the start-up window hands to the steps.
 struct LoadRequest {
     std::string programFolder;
@@ -44,6 +46,11 @@ const std::vector<LaunchStep>& LaunchSteps();
 
 // The message for the steps not built yet, or "" when all are.
 std::string NotBuiltMessage(const std::vector<LaunchStep>& steps);
+
+// The script just read decides the game palette: its gamepal block, or the
+// built-in palette of the data set when it has none. The palette becomes
+// current.
+void UseScriptGamePalette(const GameDefinition& game);
 
 // The game window's shut-down, run before a fatal error's box; does nothing
 // when no game window is open.

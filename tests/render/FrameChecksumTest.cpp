@@ -153,5 +153,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FirstMapView,
                                             ::testing::Values(BackBuffer::Window,
                                                               BackBuffer::Framebuffer)));
 
+// The program stops and starts the devices in the other back-buffer mode
+// when the resolution or mode changes; games started in one process, one
+// after the other in each mode, must draw the frames a fresh process does.
+TEST(FrameChecksumSequence, BackBufferModesOneAfterTheOtherDrawTheSameFirstMapView) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    const std::uint64_t expected = 0x61d656ebad69a65dull; // FirstMapView at 640 x 400
+    for (const char* mode : {"window", "framebuffer", "window"}) {
+        SCOPED_TRACE(mode);
+        ::setenv("VELMORA_BACK_BUFFER", mode, 1);
+        {
+            test::EngineHarness h(folder, script);
+            KeepPresentedFrames(true);
+            h.RunPasses(3);
+            ASSERT_FALSE(FadeRunning());
+            const std::uint64_t shown = ColourHash(PresentedFrame());
+            EXPECT_EQ(shown, expected) << std::hex << "0x" << shown;
+            EXPECT_EQ(BackBufferHash(), expected);
+            KeepPresentedFrames(false);
+        }
+        ::unsetenv("VELMORA_BACK_BUFFER");
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -1,11 +1,12 @@
 #include "tests/support/EngineHarness.h"
 
 #include "core/FrameClock.h"
+#include "core/modGlobal.h"
+#include "app/Launch.h"
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
-#include "render/modPalette.h"
 #include "render/modScreen.h"
 #include "script/ScriptDataLimits.h"
 #include "script/modZPKScript.h"
@@ -39,6 +40,10 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     services_ = std::make_unique<ScopedServices>(PlatformServices{&clock_, &messages_, &folders_});
+    // Each harness plays as a program just started: the pseudo-random
+    // sequence (the status bar's face, the actors) begins afresh, not where
+    // an earlier harness of the same test program left it.
+    ResetRandom();
     folder_ = std::make_unique<TempDir>();
     programFolder_ = folder_->Path().string();
 
@@ -48,8 +53,7 @@ EngineHarness::EngineHarness(const std::string& gameFolder, const std::string& s
     if (!ParseZPK(scriptPath, LoadedScriptDataLimits(), game))
         throw std::runtime_error("EngineHarness: the script " + scriptPath + " has errors: " +
                                  messages_.lastText);
-    SetScriptGamePalette(std::nullopt);
-    InitGamePalette();
+    UseScriptGamePalette(game);
 
     GameOptions& window = GameWindowOptions();
     window = GameOptions{};

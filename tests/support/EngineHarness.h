@@ -1,8 +1,10 @@
 // The real engine, headless, frame by frame: a game folder's data and a
-// script are loaded, the game window starts on a hidden window with a fake
-// clock that moves a fixed number of milliseconds per pass, a new game starts
-// at a map, and a test drives passes of the play loop with scripted input and
-// reads the frame back.
+// script are loaded (the script's palette, when it has one, becomes the game
+// palette as in the program, and the pseudo-random sequence starts afresh as
+// in a program just started), the game window starts on a hidden window with
+// a fake clock that moves a fixed number of milliseconds per pass, a new game
+// starts at a map, and a test drives passes of the play loop with scripted
+// input and reads the frame back.
 //
 //     VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
 //     test::EngineHarness h(folder, test::ScriptPath("WL1.zpk"));
