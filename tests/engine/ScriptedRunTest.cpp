@@ -383,14 +383,15 @@ TEST_F(ScriptedRunTest, AHighScoreNameIsTypedFromTheFile) {
                                   "wait 50\ntap Return\n"
                                   "wait 100\ntap F7\nwait 100\ntap Y\n"
                                   "wait 3000\n" // the death and the table's fade
-                                  "tap B\nframe 14 LShift J\nframe 14 LShift\ntap Return\n"
+                                  "tap B\nframe 14 LShift\nframe 14 LShift J\nframe 14 LShift\n"
+                                  "frame 14 LShift B\nframe 14 LShift\ntap Return\n"
                                   "wait 100\n",
                                   status);
     ASSERT_EQ(status, 0);
     const nlohmann::json state = nlohmann::json::parse(text);
     EXPECT_EQ(state["game_over"], true);
     ASSERT_FALSE(state["high_scores"].empty());
-    EXPECT_EQ(state["high_scores"][0]["name"], "bJ");
+    EXPECT_EQ(state["high_scores"][0]["name"], "bJB");
     EXPECT_GE(state["high_scores"][0]["score"], 100000);
     EXPECT_FALSE(std::filesystem::exists(folder / (std::string("Games/") + SharewareSet + "/Highscores.vlm")));
 }
