@@ -148,12 +148,42 @@ TEST_F(InputTest, ScriptedEventsAloneCountWhileRealInputIsIgnored) {
     PollInput();
     EXPECT_FALSE(Input().KeyHeld[45]);
     EXPECT_FALSE(Input().MouseButtonHeld[1]);
-    // No key can end a wait for one: it ends at once.
-    SetRealInputIgnored(true);
-    int passes = 0;
-    WaitForKeyWith([&passes] { ++passes; });
-    SetRealInputIgnored(false);
-    EXPECT_EQ(passes, 0);
+}
+
+// Every poll of a wait runs the wait hooks around it (a played file's frame
+// before, a recording after): a key that went down in the first poll does
+// not end the wait, one in a later poll does, and the end of the input ends
+// it at once.
+TEST_F(InputTest, WaitsPollThroughTheWaitHooks) {
+    int before = 0;
+    int after = 0;
+    int endAt = 0; // the poll whose hook says the input has ended; 0: none
+    SetWaitPollHooks(
+        [&] {
+            ++before;
+            if (before == endAt)
+                return false;
+            InjectKeyEvent(before == 1 || before == 4 ? 30 : 0, true);
+            InjectKeyEvent(30, false);
+            return true;
+        },
+        [&after] { ++after; });
+    int redraws = 0;
+    WaitForKeyWith([&redraws] { ++redraws; });
+    EXPECT_EQ(before, 4);
+    EXPECT_EQ(after, 4);
+    EXPECT_EQ(redraws, 2); // after the second and third polls
+    before = 0;
+    after = 0;
+    endAt = 3;
+    EXPECT_FALSE(PollWait() && PollWait() && PollWait());
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 2);
+    before = 0;
+    endAt = 1;
+    WaitTics(1000);
+    EXPECT_EQ(before, 1); // the end of the input ends it too
+    SetWaitPollHooks({}, {});
 }
 
 TEST_F(InputTest, KeyToCharWithAndWithoutShift) {

@@ -92,6 +92,7 @@ class SideBarTest : public test::ScreenTestBase {
     ~SideBarTest() override {
         SetStatusBarGame(nullptr, nullptr);
         SetRealInputIgnored(false);
+        SetWaitPollHooks({}, {});
     }
 
     // The bars placed as the picture cache places them: the status bar at
@@ -418,7 +419,8 @@ TEST_F(SideBarTest, MessageLineCentredOn155AndTheTimeStop) {
 }
 
 TEST_F(SideBarTest, ScrollFillsTheScreenCentredOnTheView) {
-    SetRealInputIgnored(true); // the wait for a key ends at once
+    // The input has ended: each wait for a key ends at once.
+    SetWaitPollHooks([] { return false; }, {});
     // Without scroll pictures nothing happens.
     SetViewport(FullViewPort());
     Clear(nullptr, PaletteColour(7));
