@@ -18,6 +18,7 @@
 #include "data/modVGAGraph.h"
 #include "platform/DisplayModes.h"
 #include "core/Services.h"
+#include "platform/KeyCodes.h"
 #include "platform/modController.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
@@ -666,7 +667,7 @@ bool PlayLoopPass() {
     if (!pausable) {
         // Input from a file without a focus of its own: its timing stands.
     } else if (GameWindowFocused()) {
-        if (KeyPressedOnce(197))
+        if (KeyPressedOnce(key::Pause))
             Pause(false);
     } else {
         // A played file's focus loss leaves the real window alone.

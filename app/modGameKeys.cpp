@@ -4,6 +4,7 @@
 #include "core/FrameClock.h"
 #include "core/Services.h"
 #include "core/clsINI.h"
+#include "platform/KeyCodes.h"
 #include "platform/modController.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
@@ -20,8 +21,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr int kTab = 15;
 
 void Call(const std::function<void()>& hook) {
     if (hook)
@@ -153,11 +152,11 @@ template <typename Poll> void PausePoll(Poll poll) {
 
 void HandleDebugKeys(World& world) {
     const InputState& in = Input();
-    if (!in.KeyDown[kTab])
+    if (!in.KeyDown[key::Tab])
         return;
-    for (const DebugKey& key : DebugKeys)
-        if (in.KeyDown[static_cast<std::size_t>(key.code)]) {
-            key.act(world);
+    for (const DebugKey& debugKey : DebugKeys)
+        if (in.KeyDown[static_cast<std::size_t>(debugKey.code)]) {
+            debugKey.act(world);
             return;
         }
 }

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -57,7 +58,7 @@ double Milliseconds(BenchClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void StatusBarOverClearAndPresent(benchmark::State& state) {
+void StartBenchDevice() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     DeviceSettings settings;
@@ -65,6 +66,59 @@ void StatusBarOverClearAndPresent(benchmark::State& state) {
     settings.height = 1080;
     settings.hidden = true;
     StartDirectX(settings);
+}
+
+void StopBenchDevice() {
+    SetStatusBarGame(nullptr, nullptr);
+    ReleasePictureTable();
+    SetScreenSource(nullptr, {});
+    StopDirectX();
+}
+
+struct CounterNames {
+    const char* redraw;
+    const char* copy;
+    const char* redrawRatio;
+    const char* copyRatio;
+};
+
+// Each iteration changes the items (change), redraws them into their canvas
+// (redraw), copies the canvases inside a scene as the 3D view does, and,
+// for reference, clears and presents the window.
+void TimeAgainstClearAndPresent(benchmark::State& state,
+                                const std::function<void(std::int32_t)>& change,
+                                const std::function<void()>& redraw, const CounterNames& names) {
+    BenchClock::duration redraws{};
+    BenchClock::duration copies{};
+    BenchClock::duration clears{};
+    std::int32_t n = 0;
+    for (auto _ : state) {
+        change(n++);
+        auto t0 = BenchClock::now();
+        redraw();
+        FinishDrawing();
+        const auto t1 = BenchClock::now();
+        BeginScene();
+        CopyStatusCanvases();
+        EndScene();
+        FinishDrawing();
+        redraws += t1 - t0;
+        copies += BenchClock::now() - t1;
+        t0 = BenchClock::now();
+        PresentClearedWindow(0x00204060);
+        FinishDrawing();
+        clears += BenchClock::now() - t0;
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters[names.redraw] = Milliseconds(redraws) / frames;
+    state.counters[names.copy] = Milliseconds(copies) / frames;
+    state.counters["clear_ms"] = Milliseconds(clears) / frames;
+    state.counters[names.redrawRatio] = Milliseconds(redraws) / Milliseconds(clears);
+    state.counters[names.copyRatio] = Milliseconds(copies) / Milliseconds(clears);
+}
+
+void StatusBarOverClearAndPresent(benchmark::State& state) {
+    StartBenchDevice();
     SetPaletteDataSet(false, "WL1");
     InitGamePalette();
     BarSource source;
@@ -94,41 +148,15 @@ void StatusBarOverClearAndPresent(benchmark::State& state) {
     SetStatusBarGame(&game, &world);
     DrawAllStatus(); // the pictures cached before timing
 
-    BenchClock::duration redraws{};
-    BenchClock::duration copies{};
-    BenchClock::duration clears{};
-    std::int32_t n = 0;
-    for (auto _ : state) {
-        world.player.Score = 100000 + n;
-        world.player.Health = 1 + n % 100;
-        world.player.Keys = static_cast<std::uint32_t>(n % 4);
-        ++n;
-        auto t0 = BenchClock::now();
-        DrawAllStatus();
-        FinishDrawing();
-        const auto t1 = BenchClock::now();
-        // Inside a scene, as the 3D view copies it.
-        BeginScene();
-        CopyStatusCanvases();
-        EndScene();
-        FinishDrawing();
-        redraws += t1 - t0;
-        copies += BenchClock::now() - t1;
-        t0 = BenchClock::now();
-        PresentClearedWindow(0x00204060);
-        FinishDrawing();
-        clears += BenchClock::now() - t0;
-    }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["items_ms"] = Milliseconds(redraws) / frames;
-    state.counters["copy_ms"] = Milliseconds(copies) / frames;
-    state.counters["clear_ms"] = Milliseconds(clears) / frames;
-    state.counters["items_ratio"] = Milliseconds(redraws) / Milliseconds(clears);
-    state.counters["copy_ratio"] = Milliseconds(copies) / Milliseconds(clears);
-    SetStatusBarGame(nullptr, nullptr);
-    ReleasePictureTable();
-    SetScreenSource(nullptr, {});
-    StopDirectX();
+    TimeAgainstClearAndPresent(
+        state,
+        [&world](std::int32_t n) {
+            world.player.Score = 100000 + n;
+            world.player.Health = 1 + n % 100;
+            world.player.Keys = static_cast<std::uint32_t>(n % 4);
+        },
+        [] { DrawAllStatus(); }, {"items_ms", "copy_ms", "items_ratio", "copy_ratio"});
+    StopBenchDevice();
 }
 BENCHMARK(StatusBarOverClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -159,13 +187,7 @@ class SideSource final : public GraphicsSource {
 };
 
 void SideBarOverClearAndPresent(benchmark::State& state) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    DeviceSettings settings;
-    settings.width = 1920;
-    settings.height = 1080;
-    settings.hidden = true;
-    StartDirectX(settings);
+    StartBenchDevice();
     SetPaletteDataSet(true, "C3D");
     InitGamePalette();
     SideSource source;
@@ -192,40 +214,18 @@ void SideBarOverClearAndPresent(benchmark::State& state) {
     DrawHealthBar(); // the pictures cached before timing
     DrawChargeBar();
 
-    BenchClock::duration redraws{};
-    BenchClock::duration copies{};
-    BenchClock::duration clears{};
-    std::int32_t n = 0;
-    for (auto _ : state) {
-        world.player.Health = 1 + n % 100;
-        world.player.ChargeStart = world.player.WeaponClock - n % 2000;
-        ++n;
-        auto t0 = BenchClock::now();
-        DrawHealthBar();
-        DrawChargeBar();
-        FinishDrawing();
-        const auto t1 = BenchClock::now();
-        BeginScene();
-        CopyStatusCanvases();
-        EndScene();
-        FinishDrawing();
-        redraws += t1 - t0;
-        copies += BenchClock::now() - t1;
-        t0 = BenchClock::now();
-        PresentClearedWindow(0x00204060);
-        FinishDrawing();
-        clears += BenchClock::now() - t0;
-    }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["side_ms"] = Milliseconds(redraws) / frames;
-    state.counters["side_copy_ms"] = Milliseconds(copies) / frames;
-    state.counters["clear_ms"] = Milliseconds(clears) / frames;
-    state.counters["side_ratio"] = Milliseconds(redraws) / Milliseconds(clears);
-    state.counters["side_copy_ratio"] = Milliseconds(copies) / Milliseconds(clears);
-    SetStatusBarGame(nullptr, nullptr);
-    ReleasePictureTable();
-    SetScreenSource(nullptr, {});
-    StopDirectX();
+    TimeAgainstClearAndPresent(
+        state,
+        [&world](std::int32_t n) {
+            world.player.Health = 1 + n % 100;
+            world.player.ChargeStart = world.player.WeaponClock - n % 2000;
+        },
+        [] {
+            DrawHealthBar();
+            DrawChargeBar();
+        },
+        {"side_ms", "side_copy_ms", "side_ratio", "side_copy_ratio"});
+    StopBenchDevice();
 }
 BENCHMARK(SideBarOverClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 

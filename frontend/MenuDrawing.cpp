@@ -2,6 +2,7 @@
 
 #include "audio/modSound.h"
 #include "core/Services.h"
+#include "platform/KeyCodes.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "render/modScreen.h"
@@ -15,16 +16,6 @@ namespace velmora {
 
 namespace {
 
-// Esc, Backspace, Enter and the cursor keys (DirectInput codes).
-constexpr int kEsc = 1;
-constexpr int kBackspace = 14;
-constexpr int kEnter = 28;
-constexpr int kUp = 200;
-constexpr int kLeft = 203;
-constexpr int kRight = 205;
-constexpr int kDown = 208;
-constexpr int kY = 21;
-constexpr int kN = 49;
 // The cursor of Confirm blinks at this period.
 constexpr int kBlinkMs = 150;
 
@@ -301,8 +292,8 @@ int MenuLoop(int m) {
         const InputState& in = Input();
         MenuItem& item = menu.Items[static_cast<std::size_t>(menu.Selected)];
         if (item.ItemId == miSensitivity) {
-            const bool right = in.KeyDown[kRight];
-            const bool left = in.KeyDown[kLeft];
+            const bool right = in.KeyDown[key::Right];
+            const bool left = in.KeyDown[key::Left];
             if (right) {
                 PlayMenuSound(st_menumove1);
                 if (in.MouseSensitivity < 9) {
@@ -324,11 +315,11 @@ int MenuLoop(int m) {
         if (key == 0)
             continue;
         const int id = item.ItemId;
-        if (key == kEsc) {
+        if (key == key::Esc) {
             PlayMenuSound(st_menucancel);
             return MenuCancelled;
         }
-        if (key == kBackspace) {
+        if (key == key::Backspace) {
             if (id >= miFirstKey && id < miFirstKey + ActionCount) {
                 SetKeyBinding(id - miFirstKey, 0);
                 PlayMenuSound(st_menuconfirm);
@@ -338,15 +329,15 @@ int MenuLoop(int m) {
             }
             continue;
         }
-        if (key == kEnter) {
+        if (key == key::Enter) {
             if ((id >= miNewGame && id <= miEndGame) ||
                 (id >= miFirstDifficulty && id < miFirstEpisode + 6))
                 PlayMenuSound(st_menuconfirm);
             return id;
         }
-        if (key == kUp || key == kLeft || key == kDown || key == kRight) {
+        if (key == key::Up || key == key::Left || key == key::Down || key == key::Right) {
             PlayMenuSound(st_menumove1);
-            menu.Selected = NextEnabledItem(menu, menu.Selected, key == kUp || key == kLeft ? -1 : 1);
+            menu.Selected = NextEnabledItem(menu, menu.Selected, key == key::Up || key == key::Left ? -1 : 1);
             PlayMenuSound(st_menumove2);
             continue;
         }
@@ -388,11 +379,11 @@ bool Confirm(const std::string& text) {
         if (!ReadMenuInput())
             continue;
         const int key = Input().LastKey;
-        if (key == kEsc || key == kN) {
+        if (key == key::Esc || key == key::N) {
             PlayMenuSound(st_menucancel);
             return false;
         }
-        if (key == kY) {
+        if (key == key::Y) {
             PlayMenuSound(st_menuconfirm);
             return true;
         }

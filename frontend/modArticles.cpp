@@ -1,6 +1,7 @@
 #include "frontend/modArticles.h"
 
 #include "core/modGlobal.h"
+#include "platform/KeyCodes.h"
 #include "script/GameDefinition.h"
 
 #include <algorithm>
@@ -61,16 +62,16 @@ BlakeArgument ArgumentOf(const std::string& command) {
 int TurnPage(int page, int pageCount, int key) {
     switch (key) {
     case 0:
-    case 1: // Esc
+    case key::Esc:
         return 0;
-    case 28:  // Enter
-    case 205: // Right
-    case 208: // Down
-    case 209: // Page Down
+    case key::Enter:
+    case key::Right:
+    case key::Down:
+    case key::PageDown:
         return page < pageCount ? page + 1 : page;
-    case 200: // Up
-    case 201: // Page Up
-    case 203: // Left
+    case key::Up:
+    case key::PageUp:
+    case key::Left:
         return page > 1 ? page - 1 : page;
     default:
         return page;

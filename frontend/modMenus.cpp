@@ -3,6 +3,7 @@
 #include "audio/modMusic.h"
 #include "core/Services.h"
 #include "core/modGlobal.h"
+#include "platform/KeyCodes.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
 #include "platform/modSurfaces.h"
@@ -14,7 +15,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kEsc = 1;
 constexpr int kCaptureBlinkMs = 150;
 constexpr int kTitleEntryMs = 5000;
 // Keyboard actions on the first keyboard menu; the rest are extra keys.
@@ -518,7 +518,7 @@ void CaptureBinding(int action, bool mouse) {
         if (!ReadMenuInput())
             continue;
         const InputState& in = Input();
-        if (in.LastKey == kEsc) {
+        if (in.LastKey == key::Esc) {
             PlayMenuSound(st_menucancel);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "core/modGlobal.h"
 #include "platform/DeviceInternal.h"
+#include "platform/KeyCodes.h"
 #include "platform/modKeyBoard.h"
 
 #include <SDL.h>
@@ -74,18 +75,18 @@ const char* const AxisInputNames[] = {"leftx-",      "leftx+",      "lefty-",  "
 int MenuKey(int input) {
     switch (input) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return 200;
+        return key::Up;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return 208;
+        return key::Down;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return 203;
+        return key::Left;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return 205;
+        return key::Right;
     case SDL_CONTROLLER_BUTTON_A:
-        return 28;
+        return key::Enter;
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_START:
-        return 1;
+        return key::Esc;
     default:
         return 0;
     }
