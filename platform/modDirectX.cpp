@@ -1528,6 +1528,32 @@ void Clear(const ScreenRect* rect, std::uint32_t colour) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+void ClearView() {
+    if (!dx.context)
+        return;
+    Flush();
+    BindBackBuffer();
+    // Depth over the whole buffer: nothing outside the view tests it, and a
+    // clear of less than the buffer costs the rasteriser a draw of its own.
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // The two colours in one fill, not two scissored clears.
+    const Viewport& v = dx.viewport;
+    const ScreenRect view{v.X, v.Y, v.X + v.Width, v.Y + v.Height};
+    Begin(BatchKind::Fill, 0);
+    for (int i = 0; i < 2; ++i) {
+        const ScreenRect& h = dx.viewHalves[i];
+        const int left = std::max({h.left, view.left, 0});
+        const int top = std::max({h.top, view.top, 0});
+        const int right = std::min({h.right, view.right, dx.width});
+        const int bottom = std::min({h.bottom, view.bottom, dx.height});
+        if (right > left && bottom > top)
+            AddFlatRect(left, top, right, bottom, 0, 0, dx.clearColours[i] & 0x00FFFFFF);
+    }
+}
+
 void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y) {
     if (!dx.context)
         return;
