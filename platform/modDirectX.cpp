@@ -77,10 +77,11 @@ struct DirectXState {
 
     // The 3D view's quads: opaque textures, and those with transparent
     // texels, whose alpha test (a discard) also keeps the rasteriser from
-    // testing depth before shading.
-    std::array<gl::Program, 2> quadPrograms;
-    std::array<GLint, 2> quadMatrix{-1, -1};
-    std::array<GLint, 2> quadTint{-1, -1};
+    // testing depth before shading; each tinted by the light, and untinted
+    // for the full white light.
+    std::array<gl::Program, 4> quadPrograms;
+    std::array<GLint, 4> quadMatrix{-1, -1, -1, -1};
+    std::array<GLint, 4> quadTint{-1, -1, -1, -1};
     // 2D batches: fills, copies, and copies of scaled surfaces through their
     // maps or by their steps, one program each (a software rasteriser runs
     // both sides of a branch).
@@ -173,8 +174,10 @@ void main() {
 }
 )";
 
-// Alpha test: texels with alpha below 8 of 255 are not drawn. Compiled with
-// and without it, ALPHA_TEST defined before it.
+// Alpha test: texels with alpha below 8 of 255 are not drawn. The tint
+// multiplies each texel by the light (white leaves it as it is, so the
+// software rasteriser is spared the multiply then). Compiled for each kind,
+// ALPHA_TEST and TINT defined before it.
 const char* const QuadFragmentShader = R"(
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
@@ -186,7 +189,11 @@ void main() {
     if (floor(texel.a * 255.0 + 0.5) < 8.0)
         discard;
 #endif
+#if TINT
     oColour = vec4(texel.rgb * uTint, texel.a);
+#else
+    oColour = texel;
+#endif
 }
 )";
 
@@ -194,10 +201,17 @@ void main() {
 constexpr std::uint8_t AlphaTestLimit = 8;
 
 // Indices of the quad programs.
-enum QuadKind { QuadOpaque = 0, QuadAlphaTested = 1 };
+enum QuadKind {
+    QuadOpaque = 0,
+    QuadAlphaTested = 1,
+    QuadTintedOpaque = 2,
+    QuadTintedAlphaTested = 3
+};
 const char* const QuadKindDefines[] = {
-    "#version 330 core\n#define ALPHA_TEST 0\n",
-    "#version 330 core\n#define ALPHA_TEST 1\n",
+    "#version 330 core\n#define ALPHA_TEST 0\n#define TINT 0\n",
+    "#version 330 core\n#define ALPHA_TEST 1\n#define TINT 0\n",
+    "#version 330 core\n#define ALPHA_TEST 0\n#define TINT 1\n",
+    "#version 330 core\n#define ALPHA_TEST 1\n#define TINT 1\n",
 };
 
 const char* const FlatVertexShader = R"(#version 330 core
@@ -455,12 +469,14 @@ bool TextureOpaque(int index) {
 void DrawQuadVertices(const WorldVertex* vertices, std::size_t count, GLuint texture,
                       bool opaque, const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
                       bool scissor) {
-    const int kind = opaque ? QuadOpaque : QuadAlphaTested;
+    const bool tinted = (tint & 0x00FFFFFF) != 0x00FFFFFF;
+    const int kind = (opaque ? QuadOpaque : QuadAlphaTested) + (tinted ? QuadTintedOpaque : 0);
     glUseProgram(dx.quadPrograms[kind].Get());
     glUniformMatrix4fv(dx.quadMatrix[kind], 1, GL_FALSE, matrix.m.data());
-    glUniform3f(dx.quadTint[kind], static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(tint & 0xFF) / 255.0f);
+    if (tinted)
+        glUniform3f(dx.quadTint[kind], static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
+                    static_cast<float>(tint & 0xFF) / 255.0f);
     ApplyGlViewport(scissor ? dx.fullViewPort : vp);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
@@ -648,7 +664,7 @@ bool WindowKeepsItsPixels() {
 }
 
 void MakePipelines() {
-    for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind) {
+    for (int kind = QuadOpaque; kind <= QuadTintedAlphaTested; ++kind) {
         const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
         dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
         if (!dx.quadPrograms[kind])
