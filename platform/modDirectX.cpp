@@ -466,11 +466,27 @@ bool TextureOpaque(int index) {
     return texture == nullptr || texture->Opaque();
 }
 
+// The tinted kinds are made when a light first needs them (flashes are
+// rare, and each program holds the rasteriser's code for it).
+void MakeQuadProgram(int kind) {
+    const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
+    dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
+    if (!dx.quadPrograms[kind])
+        QuitWithMessage("Error creating d3dDevice!");
+    const GLuint program = dx.quadPrograms[kind].Get();
+    dx.quadMatrix[kind] = glGetUniformLocation(program, "uMatrix");
+    dx.quadTint[kind] = glGetUniformLocation(program, "uTint");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+}
+
 void DrawQuadVertices(const WorldVertex* vertices, std::size_t count, GLuint texture,
                       bool opaque, const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
                       bool scissor) {
     const bool tinted = (tint & 0x00FFFFFF) != 0x00FFFFFF;
     const int kind = (opaque ? QuadOpaque : QuadAlphaTested) + (tinted ? QuadTintedOpaque : 0);
+    if (!dx.quadPrograms[kind])
+        MakeQuadProgram(kind);
     glUseProgram(dx.quadPrograms[kind].Get());
     glUniformMatrix4fv(dx.quadMatrix[kind], 1, GL_FALSE, matrix.m.data());
     if (tinted)
@@ -664,17 +680,8 @@ bool WindowKeepsItsPixels() {
 }
 
 void MakePipelines() {
-    for (int kind = QuadOpaque; kind <= QuadTintedAlphaTested; ++kind) {
-        const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
-        dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
-        if (!dx.quadPrograms[kind])
-            QuitWithMessage("Error creating d3dDevice!");
-        const GLuint program = dx.quadPrograms[kind].Get();
-        dx.quadMatrix[kind] = glGetUniformLocation(program, "uMatrix");
-        dx.quadTint[kind] = glGetUniformLocation(program, "uTint");
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
-    }
+    for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind)
+        MakeQuadProgram(kind);
     for (int kind = FlatFill; kind <= FlatSampledCopy; ++kind) {
         if (kind == FlatSampledCopy) {
             dx.flatPrograms[kind] = LinkProgram(SampledVertexShader, SampledFragmentShader);
