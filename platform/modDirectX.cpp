@@ -47,13 +47,15 @@ struct ContextDeleter {
 };
 
 // One 2D vertex: position in screen pixels, the offset from the target pixel
-// to the source texel (copies) and the fill colour (fills).
+// to the source texel (copies), the fill colour (fills) and the texture
+// coordinate (copies by sampling).
 struct Vertex2D {
     float x, y;
     std::int32_t offsetX, offsetY;
     std::uint8_t r, g, b, a;
+    float u, v;
 };
-static_assert(sizeof(Vertex2D) == 20);
+static_assert(sizeof(Vertex2D) == 28);
 
 enum class BatchKind { None, World, Copy, Fill };
 
@@ -89,7 +91,6 @@ struct DirectXState {
     GLint flatSteps = -1;
     GLint flatInverse = -1;
     GLint flatLast = -1;
-    GLint sampledInverse = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -248,19 +249,21 @@ void main() {
 }
 )";
 
-// A stepped surface scaled by whole factors both ways is sampled by point at
+// A stepped surface scaled by a whole factor across is sampled by point at
 // an interpolated coordinate: the centre of scaled column p is
 // (p + 0.5) / factor source columns, half a column step from either edge of
-// the column it shows (and so for rows). The rasteriser copies such plain
-// texture reads without per-pixel arithmetic, over twice as fast.
+// the column it shows. Rows scaled by a whole factor are interpolated the
+// same way; other rows are copied in strips, one per source row, covering
+// the whole scaled rows that show it, with the row's centre as the
+// coordinate. The rasteriser copies such plain texture reads without
+// per-pixel arithmetic, over twice as fast.
 const char* const SampledVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
-layout(location = 1) in ivec2 aOffset;
+layout(location = 3) in vec2 aTexCoord;
 uniform vec2 uScreen;
-uniform vec2 uInverse; // 1 / scaled width, 1 / scaled height
 out vec2 vTexCoord;
 void main() {
-    vTexCoord = (aPosition + vec2(aOffset)) * uInverse;
+    vTexCoord = aTexCoord;
     gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, aPosition.y * 2.0 / uScreen.y - 1.0,
                        0.0, 1.0);
 }
@@ -506,9 +509,6 @@ void Flush() {
                         1.0f / static_cast<float>(dx.batchScaledHeight));
             glUniform2i(dx.flatLast, steps.sourceWidth - 1, steps.sourceHeight - 1);
         }
-        if (kind == FlatSampledCopy)
-            glUniform2f(dx.sampledInverse, 1.0f / static_cast<float>(dx.batchScaledWidth),
-                        1.0f / static_cast<float>(dx.batchScaledHeight));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
@@ -543,12 +543,12 @@ void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
     dx.batchSampled = false;
 }
 
-// Stepped by whole factors both ways (whose steps then need no bias):
-// copied by sampling.
+// Stepped by a whole factor across (whose steps then need no bias): copied
+// by sampling, whatever the rows' steps.
 bool CopiedBySampling(const ImageSurface& source) {
     const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
-    return steps.sourceWidth > 0 && steps.columnBias == 0 && steps.rowBias == 0 &&
-           source.Width() % steps.sourceWidth == 0 && source.Height() % steps.sourceHeight == 0;
+    return steps.sourceWidth > 0 && steps.columnBias == 0 &&
+           source.Width() % steps.sourceWidth == 0;
 }
 
 void BeginCopy(const ImageSurface& source) {
@@ -569,11 +569,62 @@ void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offs
     const auto g = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
     const auto b = static_cast<std::uint8_t>(colour & 0xFF);
     const Vertex2D v[6] = {
-        {x0, y0, offsetX, offsetY, r, g, b, 255}, {x1, y0, offsetX, offsetY, r, g, b, 255},
-        {x0, y1, offsetX, offsetY, r, g, b, 255}, {x0, y1, offsetX, offsetY, r, g, b, 255},
-        {x1, y0, offsetX, offsetY, r, g, b, 255}, {x1, y1, offsetX, offsetY, r, g, b, 255},
+        {x0, y0, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x1, y0, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x0, y1, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x0, y1, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x1, y0, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x1, y1, offsetX, offsetY, r, g, b, 255, 0, 0},
     };
     dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
+}
+
+// A rectangle of screen pixels textured from u0, v0 at its top left to
+// u1, v1 at its bottom right.
+void AddSampledRect(int left, int top, int right, int bottom, float u0, float v0, float u1,
+                    float v1) {
+    const auto x0 = static_cast<float>(left);
+    const auto y0 = static_cast<float>(top);
+    const auto x1 = static_cast<float>(right);
+    const auto y1 = static_cast<float>(bottom);
+    const Vertex2D v[6] = {
+        {x0, y0, 0, 0, 0, 0, 0, 255, u0, v0}, {x1, y0, 0, 0, 0, 0, 0, 255, u1, v0},
+        {x0, y1, 0, 0, 0, 0, 0, 255, u0, v1}, {x0, y1, 0, 0, 0, 0, 0, 255, u0, v1},
+        {x1, y0, 0, 0, 0, 0, 0, 255, u1, v0}, {x1, y1, 0, 0, 0, 0, 0, 255, u1, v1},
+    };
+    dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
+}
+
+// The scaled columns left..right and rows top..bottom of a surface copied by
+// sampling, to (x, y). u is the scaled column over the scaled width, so the
+// centre of a pixel falls inside the source column it shows; so is v for
+// rows of a whole factor, while other rows go in strips of whole scaled
+// rows, each at the centre of the source row it shows.
+void AddSampledCopy(const ImageSurface& source, int left, int top, int right, int bottom, int x,
+                    int y) {
+    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
+    const float inverseWidth = 1.0f / static_cast<float>(source.Width());
+    const float u0 = static_cast<float>(left) * inverseWidth;
+    const float u1 = static_cast<float>(right) * inverseWidth;
+    const int x1 = x + (right - left);
+    if (source.Height() % steps.sourceHeight == 0) {
+        const float inverseHeight = 1.0f / static_cast<float>(source.Height());
+        AddSampledRect(x, y, x1, y + (bottom - top), u0, static_cast<float>(top) * inverseHeight,
+                       u1, static_cast<float>(bottom) * inverseHeight);
+        return;
+    }
+    const auto sourceRow = [&](int i) {
+        return SteppedIndex(i, steps.sourceHeight, source.Height(), steps.rowBias);
+    };
+    for (int i = top; i < bottom;) {
+        const int row = sourceRow(i);
+        int end = i + 1;
+        while (end < bottom && sourceRow(end) == row)
+            ++end;
+        const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(steps.sourceHeight);
+        AddSampledRect(x, y + (i - top), x1, y + (end - top), u0, v, u1, v);
+        i = end;
+    }
 }
 
 bool MakeBackBuffer() {
@@ -669,7 +720,6 @@ void MakePipelines() {
         if (!dx.flatPrograms[kind])
             QuitWithMessage("Error creating d3dDevice!");
     }
-    dx.sampledInverse = glGetUniformLocation(dx.flatPrograms[FlatSampledCopy].Get(), "uInverse");
     dx.flatSteps = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uSteps");
     dx.flatInverse = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uInverse");
     dx.flatLast = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uLast");
@@ -704,6 +754,9 @@ void MakePipelines() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
                           reinterpret_cast<const void*>(offsetof(Vertex2D, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<const void*>(offsetof(Vertex2D, u)));
     glBindVertexArray(0);
 
     for (int kind = 0; kind < 4; ++kind) {
@@ -934,6 +987,7 @@ GLuint UploadBgraTexture(int width, int height, std::span<const std::uint8_t> bg
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  bgra.data());
+    ++dx.stats.uploads;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return name;
@@ -1551,8 +1605,11 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     if (right <= left || bottom <= top)
         return;
     BeginCopy(source);
-    AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
-                0);
+    if (dx.batchSampled)
+        AddSampledCopy(source, left, top, right, bottom, dstX, dstY);
+    else
+        AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX,
+                    top - dstY, 0);
 }
 
 void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour) {
@@ -1617,6 +1674,7 @@ void WriteBackBuffer(std::span<const std::uint8_t> bgra) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE,
                     bgra.data());
+    ++dx.stats.uploads;
 }
 
 std::uint32_t BackBufferPixel(int x, int y) {

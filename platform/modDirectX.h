@@ -302,6 +302,8 @@ struct DeviceStats {
     int drawCalls = 0;
     int worldQuads = 0;
     int presents = 0;
+    // Pixels sent from memory to the device: textures made, frames written.
+    int uploads = 0;
 };
 const DeviceStats& Stats();
 void ResetStats();

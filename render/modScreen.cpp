@@ -341,15 +341,24 @@ void DrawBar(int x, int y, int width, int height, int fill, int border) {
         border = fill;
     if (width <= 0 || height <= 0)
         return;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height,
-                                     static_cast<std::uint8_t>(border));
-    for (int row = 1; row < height - 1; ++row)
-        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * width + 1, width - 2,
-                    static_cast<std::uint8_t>(fill));
-    PictureEntry bar;
-    MakePictureSurface(bar, pixels, x, y, width, height, false, CurrentPaletteColours(),
-                       CurrentPaletteChunk());
-    CopyPicture(bar);
+    // Two filled rectangles, the inside over the border: the screen pixels
+    // a bar picture scaled from the design space would show, with nothing
+    // made or uploaded each time a bar is drawn.
+    const int left = ScaleX(x);
+    const int top = ScaleY(y);
+    const std::vector<int> columns = ScaleIndices(width, ScaleX(width));
+    const std::vector<int> rows = ScaleIndices(height, ScaleY(height));
+    const auto firstShowing = [](const std::vector<int>& map, int index) {
+        return static_cast<int>(std::lower_bound(map.begin(), map.end(), index) - map.begin());
+    };
+    const ScreenRect outer{left, top, left + static_cast<int>(columns.size()),
+                           top + static_cast<int>(rows.size())};
+    const ScreenRect inner{left + firstShowing(columns, 1), top + firstShowing(rows, 1),
+                           left + firstShowing(columns, width - 1),
+                           top + firstShowing(rows, height - 1)};
+    FillRects({&outer, 1}, PaletteColour(border));
+    if (inner.Width() > 0 && inner.Height() > 0)
+        FillRects({&inner, 1}, PaletteColour(fill));
 }
 
 void DrawMessageBox(const std::string& text, int extra, int& inputX, int& inputY) {
