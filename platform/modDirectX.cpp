@@ -98,12 +98,17 @@ struct DirectXState {
     gl::Texture whiteTexture;
     // Present: one pass drawing the back buffer into the window, a copy or,
     // while a fade runs, through the fade's three 256-entry tables (kept as
-    // one uniform array of levels, red, green, blue).
-    // Indexed by PresentKind: scaled or not, flipped or not.
-    std::array<gl::Program, 4> presentPrograms;
-    std::array<GLint, 4> presentSize{-1, -1, -1, -1};
-    std::array<GLint, 4> presentTable{-1, -1, -1, -1};
+    // one uniform array of levels, red, green, blue) or the formula that
+    // made them.
+    // Indexed by PresentKind: scaled or not, flipped or not, how the levels
+    // are found.
+    std::array<gl::Program, 12> presentPrograms;
+    std::array<GLint, 12> presentSize{};
+    std::array<GLint, 12> presentTable{};
+    std::array<GLint, 12> presentLevel{};
+    std::array<GLint, 12> presentTargets{};
     std::array<float, 256 * 4> fadeLevels{};
+    FadeFormula fadeFormula;
     gl::VertexArray presentArray;
     bool fading = false;
     // The back buffer while a fade runs on a direct window, which shows the
@@ -314,45 +319,90 @@ std::optional<int> StepBias(std::span<const int> map, int source) {
     return std::nullopt;
 }
 
-// A triangle over the whole window, no vertex data.
+// A triangle over the whole window, no vertex data; the window's texture
+// coordinates run 0 to 1 across it.
 const char* const PresentVertexShader = R"(#version 330 core
+out vec2 vTexCoord;
 void main() {
     vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vTexCoord = corner * 0.5 + 0.5;
     gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
 
 // The window's row 0 is the bottom one, the back buffer's the top one (FLIP
-// where they differ). A window of another size than the back buffer takes
-// the nearest pixel (SCALE). Blue, green and red of every pixel go through
-// the fade's tables (entry v holds the three levels for the value v).
-// Compiled once for each kind, FLIP and SCALE defined before it.
+// where they differ). A window of the back buffer's size samples it by
+// point at the pixel's centre, cheaper here than fetching the texel; one of
+// another size takes the nearest pixel (SCALE). Blue, green and red of every
+// pixel go through the fade's tables (entry v holds the three levels for the
+// value v), or through the formula that made them, computed in single
+// precision (LEVELS 1 towards the targets, 2 up from black), where that
+// gives the tables. Compiled once for each kind, FLIP, SCALE and LEVELS
+// defined before it.
 const char* const PresentFragmentShader = R"(
+in vec2 vTexCoord;
 uniform sampler2D uFrame;
 uniform vec4 uFadeTable[256];
 uniform ivec4 uSize; // back buffer width, height; window width, height
+uniform float uLevel;
+uniform vec3 uTargets; // red, green, blue
 out vec4 oColour;
 void main() {
-    ivec2 source = ivec2(gl_FragCoord.xy);
 #if SCALE
+    ivec2 source = ivec2(gl_FragCoord.xy);
     source = ivec2(source.x * uSize.x / uSize.z, source.y * uSize.y / uSize.w);
-#endif
 #if FLIP
     source.y = uSize.y - 1 - source.y;
 #endif
     vec4 c = texelFetch(uFrame, source, 0);
-    ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
-    oColour = vec4(uFadeTable[v.r].r, uFadeTable[v.g].g, uFadeTable[v.b].b, 1.0);
+#else
+    vec2 t = vTexCoord;
+#if FLIP
+    t.y = 1.0 - t.y;
+#endif
+    vec4 c = texture(uFrame, t);
+#endif
+    vec3 v = floor(c.rgb * 255.0 + 0.5);
+#if LEVELS == 0
+    ivec3 i = ivec3(v);
+    oColour = vec4(uFadeTable[i.r].r, uFadeTable[i.g].g, uFadeTable[i.b].b, 1.0);
+#elif LEVELS == 1
+    oColour = vec4((v + trunc(uLevel * (uTargets - v))) / 255.0, 1.0);
+#else
+    oColour = vec4(roundEven(uLevel * v) / 255.0, 1.0);
+#endif
 }
 )";
 
-int PresentKind(bool scale, bool flip) { return (scale ? 2 : 0) + (flip ? 1 : 0); }
-const char* const PresentKindDefines[] = {
-    "#version 330 core\n#define SCALE 0\n#define FLIP 0\n",
-    "#version 330 core\n#define SCALE 0\n#define FLIP 1\n",
-    "#version 330 core\n#define SCALE 1\n#define FLIP 0\n",
-    "#version 330 core\n#define SCALE 1\n#define FLIP 1\n",
-};
+int PresentKind(bool scale, bool flip, FadeFormula::Kind levels) {
+    return static_cast<int>(levels) * 4 + (scale ? 2 : 0) + (flip ? 1 : 0);
+}
+std::string PresentKindDefines(int kind) {
+    return "#version 330 core\n#define SCALE " + std::to_string(kind >> 1 & 1) + "\n#define FLIP " +
+           std::to_string(kind & 1) + "\n#define LEVELS " + std::to_string(kind >> 2) + "\n";
+}
+
+// The level the present pass computes for value v of a channel, in its own
+// single-precision arithmetic.
+int FormulaLevel(const FadeFormula& formula, int target, int v) {
+    const auto value = static_cast<float>(v);
+    if (formula.kind == FadeFormula::Kind::Towards)
+        return v +
+               static_cast<int>(std::trunc(formula.level * (static_cast<float>(target) - value)));
+    return static_cast<int>(std::nearbyint(formula.level * value));
+}
+
+// The formula, where it gives every entry of the tables; the tables
+// themselves otherwise.
+FadeFormula::Kind LevelsFor(const FadeTables& tables, const FadeFormula& formula) {
+    if (formula.kind == FadeFormula::Kind::Tables)
+        return formula.kind;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            if (FormulaLevel(formula, formula.targets[c], v) != tables[c][v])
+                return FadeFormula::Kind::Tables;
+    return formula.kind;
+}
 
 gl::Shader CompileShader(GLenum kind, const char* source) {
     gl::Shader shader(glCreateShader(kind));
@@ -759,16 +809,19 @@ void MakePipelines() {
                           reinterpret_cast<const void*>(offsetof(Vertex2D, u)));
     glBindVertexArray(0);
 
-    for (int kind = 0; kind < 4; ++kind) {
-        const std::string fragment = std::string(PresentKindDefines[kind]) + PresentFragmentShader;
+    for (int kind = 0; kind < static_cast<int>(dx.presentPrograms.size()); ++kind) {
+        const std::string fragment = PresentKindDefines(kind) + PresentFragmentShader;
         dx.presentPrograms[kind] = LinkProgram(PresentVertexShader, fragment.c_str());
         if (!dx.presentPrograms[kind])
             QuitWithMessage("Error creating d3dDevice!");
         const GLuint program = dx.presentPrograms[kind].Get();
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uFrame"), 0);
+        // -1 where the kind has no such uniform: ignored.
         dx.presentTable[kind] = glGetUniformLocation(program, "uFadeTable");
         dx.presentSize[kind] = glGetUniformLocation(program, "uSize");
+        dx.presentLevel[kind] = glGetUniformLocation(program, "uLevel");
+        dx.presentTargets[kind] = glGetUniformLocation(program, "uTargets");
     }
     dx.presentArray = gl::MakeVertexArray();
     dx.fading = false;
@@ -1381,9 +1434,11 @@ void ReadWindowPixels(int width, int height) {
 }
 } // namespace
 
-void SetPresentFade(const FadeTables& tables) {
+void SetPresentFade(const FadeTables& tables, const FadeFormula& formula) {
     if (!dx.context)
         return;
+    dx.fadeFormula = formula;
+    dx.fadeFormula.kind = LevelsFor(tables, formula);
     for (int v = 0; v < 256; ++v) {
         dx.fadeLevels[v * 4] = static_cast<float>(tables[2][v]) / 255.0f;     // red
         dx.fadeLevels[v * 4 + 1] = static_cast<float>(tables[1][v]) / 255.0f; // green
@@ -1418,6 +1473,19 @@ void SetPresentFade(const FadeTables& tables) {
     dx.fading = true;
 }
 
+void ClearPresentFadeTo(std::uint32_t colour) {
+    if (!dx.context)
+        return;
+    // Everything is cleared: the kept frame need not be put back first.
+    Flush();
+    dx.fadeFrameKept = false;
+    dx.fading = false;
+    const Viewport saved = dx.viewport;
+    SetViewport(dx.fullViewPort);
+    Clear(nullptr, colour);
+    SetViewport(saved);
+}
+
 void ClearPresentFade() {
     if (dx.context && dx.fadeFrameKept) {
         // The kept pixels back into the window.
@@ -1441,10 +1509,18 @@ void PresentFaded(int drawableW, int drawableH) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     // A direct window keeps the back buffer's row order.
-    const int kind = PresentKind(drawableW != dx.width || drawableH != dx.height, !dx.direct);
+    const FadeFormula& formula = dx.fadeFormula;
+    const int kind =
+        PresentKind(drawableW != dx.width || drawableH != dx.height, !dx.direct, formula.kind);
     glUseProgram(dx.presentPrograms[kind].Get());
     glUniform4i(dx.presentSize[kind], dx.width, dx.height, drawableW, drawableH);
-    glUniform4fv(dx.presentTable[kind], 256, dx.fadeLevels.data());
+    if (formula.kind == FadeFormula::Kind::Tables) {
+        glUniform4fv(dx.presentTable[kind], 256, dx.fadeLevels.data());
+    } else {
+        glUniform1f(dx.presentLevel[kind], formula.level);
+        glUniform3f(dx.presentTargets[kind], static_cast<float>(formula.targets[2]),
+                    static_cast<float>(formula.targets[1]), static_cast<float>(formula.targets[0]));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, dx.direct ? dx.fadeFrame.Get() : dx.backColour.Get());
     glBindVertexArray(dx.presentArray.Get());

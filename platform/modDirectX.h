@@ -274,8 +274,22 @@ void SetPresentObserver(std::function<void()> observer);
 // as it is: tables[0], [1] and [2] map blue, green and red (the pixel's
 // bytes 0, 1 and 2) of every pixel shown until ClearPresentFade.
 using FadeTables = std::array<std::array<std::uint8_t, 256>, 3>;
-void SetPresentFade(const FadeTables& tables);
+// How the tables were made, for a device that can compute them per pixel
+// rather than look them up: towards the targets, v + Trunc(level *
+// (target - v)), or up from black, RoundEven(level * v), in single
+// precision. The tables decide: a formula that does not give every entry of
+// them is not used.
+struct FadeFormula {
+    enum class Kind { Tables, Towards, Up };
+    Kind kind = Kind::Tables;
+    float level = 0.0f;
+    std::array<int, 3> targets{}; // blue, green, red
+};
+void SetPresentFade(const FadeTables& tables, const FadeFormula& formula = {});
 void ClearPresentFade();
+// Ends the fade and fills the whole back buffer with a colour (0x00RRGGBB,
+// depth 1.0), without putting back the frame the fade started from.
+void ClearPresentFadeTo(std::uint32_t colour);
 // Copies the whole back buffer into a surface of its size (a screen saved
 // on the device, put back with CopyRects).
 std::unique_ptr<ImageSurface> CopyBackBuffer();

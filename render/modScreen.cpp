@@ -553,19 +553,15 @@ void VL_FadeOut(int c0, int c1, int c2, int tics) {
         for (int c = 0; c < 3; ++c)
             for (int v = 0; v < 256; ++v)
                 tables[c][v] = FadeOutValue(v, targets[c], f);
-        SetPresentFade(tables);
+        SetPresentFade(tables, {FadeFormula::Kind::Towards, f, {c0, c1, c2}});
         ShowScreen();
         FrameClock().CurrentReading = clock.TickCount();
     }
-    ClearPresentFade();
     // The screen ends in the fade's colour, and so does the back buffer
     // that the next screen is drawn over.
-    const Viewport saved = CurrentViewport();
-    SetViewport(FullViewPort());
-    Clear(nullptr, (static_cast<std::uint32_t>(c2 & 0xFF) << 16) |
+    ClearPresentFadeTo((static_cast<std::uint32_t>(c2 & 0xFF) << 16) |
                        (static_cast<std::uint32_t>(c1 & 0xFF) << 8) |
                        static_cast<std::uint32_t>(c0 & 0xFF));
-    SetViewport(saved);
     ShowScreen();
     screen.fadeRunning = false;
     screen.fadedOut = true;
@@ -591,7 +587,7 @@ void VL_FadeIn(int tics) {
             tables[0][v] = FadeInValue(v, f);
         tables[1] = tables[0];
         tables[2] = tables[0];
-        SetPresentFade(tables);
+        SetPresentFade(tables, {FadeFormula::Kind::Up, f, {}});
         ShowScreen();
         FrameClock().CurrentReading = clock.TickCount();
     }
