@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -254,14 +255,10 @@ void main() {
 }
 )";
 
-// A stepped surface scaled by a whole factor across is sampled by point at
-// an interpolated coordinate: the centre of scaled column p is
-// (p + 0.5) / factor source columns, half a column step from either edge of
-// the column it shows. Rows scaled by a whole factor are interpolated the
-// same way; other rows are copied in strips, one per source row, covering
-// the whole scaled rows that show it, with the row's centre as the
-// coordinate. The rasteriser copies such plain texture reads without
-// per-pixel arithmetic, over twice as fast.
+// A stepped surface whose steps repeat within a few scaled pixels is sampled
+// by point at an interpolated coordinate that falls well inside the source
+// texel each pixel shows (see SampledOffset). The rasteriser copies such
+// plain texture reads without per-pixel arithmetic, over twice as fast.
 const char* const SampledVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 3) in vec2 aTexCoord;
@@ -593,12 +590,32 @@ void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
     dx.batchSampled = false;
 }
 
-// Stepped by a whole factor across (whose steps then need no bias): copied
-// by sampling, whatever the rows' steps.
+// The longest period (in scaled indices) of a stepped axis that is sampled
+// by an interpolated coordinate: its sampled points then stay 1/128 of a
+// source texel or more inside the texel they show, twice the coarsest
+// texture-coordinate precision that graphics hardware is held to.
+constexpr int MaxSampledPeriod = 64;
+
+// Where an axis of a stepped surface is sampled, in source texels, at the
+// centre of scaled index i: i * source / scaled + offset. Its map is
+// floor((i * source + bias) / scaled), a floor of that line, whose
+// fractions are whole multiples of 1 / period: half of that above it (bias
+// 0) or below it (bias -1, which steps back where the line meets a whole
+// number) lands every point inside its own texel. nullopt where the period
+// is too long for that.
+std::optional<double> SampledOffset(int source, int scaled, int bias) {
+    const int period = scaled / std::gcd(source, scaled);
+    if (period > MaxSampledPeriod)
+        return std::nullopt;
+    return (bias == 0 ? 0.5 : -0.5) / period;
+}
+
+// Stepped with short periods both ways: copied by sampling.
 bool CopiedBySampling(const ImageSurface& source) {
     const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
-    return steps.sourceWidth > 0 && steps.columnBias == 0 &&
-           source.Width() % steps.sourceWidth == 0;
+    return steps.sourceWidth > 0 &&
+           SampledOffset(steps.sourceWidth, source.Width(), steps.columnBias) &&
+           SampledOffset(steps.sourceHeight, source.Height(), steps.rowBias);
 }
 
 void BeginCopy(const ImageSurface& source) {
@@ -629,52 +646,34 @@ void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offs
     dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
 }
 
-// A rectangle of screen pixels textured from u0, v0 at its top left to
-// u1, v1 at its bottom right.
-void AddSampledRect(int left, int top, int right, int bottom, float u0, float v0, float u1,
-                    float v1) {
-    const auto x0 = static_cast<float>(left);
-    const auto y0 = static_cast<float>(top);
-    const auto x1 = static_cast<float>(right);
-    const auto y1 = static_cast<float>(bottom);
+// The texture coordinate of scaled edge p (pixel centres at i + 0.5) of an
+// axis copied by sampling.
+float SampledCoordinate(int p, int source, int scaled, int bias) {
+    const double offset = SampledOffset(source, scaled, bias).value_or(0.0);
+    return static_cast<float>(((p - 0.5) * source / scaled + offset) / source);
+}
+
+// The scaled columns left..right and rows top..bottom of a surface copied by
+// sampling, to (x, y).
+void AddSampledCopy(const ImageSurface& source, int left, int top, int right, int bottom, int x,
+                    int y) {
+    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
+    const int sw = steps.sourceWidth;
+    const int sh = steps.sourceHeight;
+    const float u0 = SampledCoordinate(left, sw, source.Width(), steps.columnBias);
+    const float u1 = SampledCoordinate(right, sw, source.Width(), steps.columnBias);
+    const float v0 = SampledCoordinate(top, sh, source.Height(), steps.rowBias);
+    const float v1 = SampledCoordinate(bottom, sh, source.Height(), steps.rowBias);
+    const auto x0 = static_cast<float>(x);
+    const auto y0 = static_cast<float>(y);
+    const auto x1 = static_cast<float>(x + (right - left));
+    const auto y1 = static_cast<float>(y + (bottom - top));
     const Vertex2D v[6] = {
         {x0, y0, 0, 0, 0, 0, 0, 255, u0, v0}, {x1, y0, 0, 0, 0, 0, 0, 255, u1, v0},
         {x0, y1, 0, 0, 0, 0, 0, 255, u0, v1}, {x0, y1, 0, 0, 0, 0, 0, 255, u0, v1},
         {x1, y0, 0, 0, 0, 0, 0, 255, u1, v0}, {x1, y1, 0, 0, 0, 0, 0, 255, u1, v1},
     };
     dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
-}
-
-// The scaled columns left..right and rows top..bottom of a surface copied by
-// sampling, to (x, y). u is the scaled column over the scaled width, so the
-// centre of a pixel falls inside the source column it shows; so is v for
-// rows of a whole factor, while other rows go in strips of whole scaled
-// rows, each at the centre of the source row it shows.
-void AddSampledCopy(const ImageSurface& source, int left, int top, int right, int bottom, int x,
-                    int y) {
-    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
-    const float inverseWidth = 1.0f / static_cast<float>(source.Width());
-    const float u0 = static_cast<float>(left) * inverseWidth;
-    const float u1 = static_cast<float>(right) * inverseWidth;
-    const int x1 = x + (right - left);
-    if (source.Height() % steps.sourceHeight == 0) {
-        const float inverseHeight = 1.0f / static_cast<float>(source.Height());
-        AddSampledRect(x, y, x1, y + (bottom - top), u0, static_cast<float>(top) * inverseHeight,
-                       u1, static_cast<float>(bottom) * inverseHeight);
-        return;
-    }
-    const auto sourceRow = [&](int i) {
-        return SteppedIndex(i, steps.sourceHeight, source.Height(), steps.rowBias);
-    };
-    for (int i = top; i < bottom;) {
-        const int row = sourceRow(i);
-        int end = i + 1;
-        while (end < bottom && sourceRow(end) == row)
-            ++end;
-        const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(steps.sourceHeight);
-        AddSampledRect(x, y + (i - top), x1, y + (end - top), u0, v, u1, v);
-        i = end;
-    }
 }
 
 bool MakeBackBuffer() {
@@ -1068,6 +1067,10 @@ std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sour
     if (name == 0)
         return nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // Copies by sampling may fall a fraction of a texel outside the first
+    // row or column, which the map clamps to.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const std::optional<int> columnBias = StepBias(columns, sourceWidth);
     const std::optional<int> rowBias = StepBias(rows, sourceHeight);
     if (columnBias && rowBias)
