@@ -389,16 +389,31 @@ int FormulaLevel(const FadeFormula& formula, int target, int v) {
     return static_cast<int>(std::nearbyint(formula.level * value));
 }
 
-// The formula, where it gives every entry of the tables; the tables
-// themselves otherwise.
-FadeFormula::Kind LevelsFor(const FadeTables& tables, const FadeFormula& formula) {
-    if (formula.kind == FadeFormula::Kind::Tables)
-        return formula.kind;
+bool GivesTheTables(const FadeFormula& formula, const FadeTables& tables) {
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v)
             if (FormulaLevel(formula, formula.targets[c], v) != tables[c][v])
-                return FadeFormula::Kind::Tables;
-    return formula.kind;
+                return false;
+    return true;
+}
+
+// The formula with a level that gives every entry of the tables, or the
+// tables themselves. Where the level's product with a value lies just short
+// of a whole number, single precision rounds it onto that number: a level
+// a few floats away keeps the product on the tables' side of it.
+FadeFormula FormulaFor(const FadeTables& tables, const FadeFormula& formula) {
+    if (formula.kind == FadeFormula::Kind::Tables)
+        return formula;
+    FadeFormula candidate = formula;
+    for (const float towards : {0.0f, 2.0f}) {
+        candidate.level = formula.level;
+        for (int step = 0; step < 4; ++step) {
+            if (GivesTheTables(candidate, tables))
+                return candidate;
+            candidate.level = std::nextafter(candidate.level, towards);
+        }
+    }
+    return {};
 }
 
 gl::Shader CompileShader(GLenum kind, const char* source) {
@@ -1440,8 +1455,7 @@ void ReadWindowPixels(int width, int height) {
 void SetPresentFade(const FadeTables& tables, const FadeFormula& formula) {
     if (!dx.context)
         return;
-    dx.fadeFormula = formula;
-    dx.fadeFormula.kind = LevelsFor(tables, formula);
+    dx.fadeFormula = FormulaFor(tables, formula);
     for (int v = 0; v < 256; ++v) {
         dx.fadeLevels[v * 4] = static_cast<float>(tables[2][v]) / 255.0f;     // red
         dx.fadeLevels[v * 4 + 1] = static_cast<float>(tables[1][v]) / 255.0f; // green
@@ -1479,14 +1493,19 @@ void SetPresentFade(const FadeTables& tables, const FadeFormula& formula) {
 void ClearPresentFadeTo(std::uint32_t colour) {
     if (!dx.context)
         return;
-    // Everything is cleared: the kept frame need not be put back first.
+    // Everything is cleared: the kept frame need not be put back first. An
+    // unscissored clear of the whole buffer is the renderer's cheapest pass.
     Flush();
     dx.fadeFrameKept = false;
     dx.fading = false;
-    const Viewport saved = dx.viewport;
-    SetViewport(dx.fullViewPort);
-    Clear(nullptr, colour);
-    SetViewport(saved);
+    BindBackBuffer();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void ClearPresentFade() {

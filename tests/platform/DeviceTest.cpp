@@ -444,8 +444,8 @@ TEST(Device, ScaledSurfaceFollowsThePictureScaleSteps) {
 
 // A fade shows every value of every channel as its tables say, whether the
 // present pass looks the levels up or computes them from the formula given
-// (which here and there falls short of the tables in single precision), in
-// both back-buffer modes.
+// (whose level, taken as it is, here and there falls short of the tables in
+// single precision), in both back-buffer modes.
 TEST(Device, FadedPresentShowsTheEntriesOfItsTables) {
     using Kind = FadeFormula::Kind;
     const auto towards = [](int v, int target, float f) {
