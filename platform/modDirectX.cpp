@@ -762,6 +762,24 @@ bool WindowKeepsItsPixels() {
     return true;
 }
 
+GLuint PresentProgram(int kind) {
+    if (!dx.presentPrograms[kind]) {
+        const std::string fragment = PresentKindDefines(kind) + PresentFragmentShader;
+        dx.presentPrograms[kind] = LinkProgram(PresentVertexShader, fragment.c_str());
+        if (!dx.presentPrograms[kind])
+            QuitWithMessage("Error creating d3dDevice!");
+        const GLuint program = dx.presentPrograms[kind].Get();
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uFrame"), 0);
+        // -1 where the kind has no such uniform: ignored.
+        dx.presentTable[kind] = glGetUniformLocation(program, "uFadeTable");
+        dx.presentSize[kind] = glGetUniformLocation(program, "uSize");
+        dx.presentLevel[kind] = glGetUniformLocation(program, "uLevel");
+        dx.presentTargets[kind] = glGetUniformLocation(program, "uTargets");
+    }
+    return dx.presentPrograms[kind].Get();
+}
+
 void MakePipelines() {
     for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind) {
         const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
@@ -823,20 +841,8 @@ void MakePipelines() {
                           reinterpret_cast<const void*>(offsetof(Vertex2D, u)));
     glBindVertexArray(0);
 
-    for (int kind = 0; kind < static_cast<int>(dx.presentPrograms.size()); ++kind) {
-        const std::string fragment = PresentKindDefines(kind) + PresentFragmentShader;
-        dx.presentPrograms[kind] = LinkProgram(PresentVertexShader, fragment.c_str());
-        if (!dx.presentPrograms[kind])
-            QuitWithMessage("Error creating d3dDevice!");
-        const GLuint program = dx.presentPrograms[kind].Get();
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uFrame"), 0);
-        // -1 where the kind has no such uniform: ignored.
-        dx.presentTable[kind] = glGetUniformLocation(program, "uFadeTable");
-        dx.presentSize[kind] = glGetUniformLocation(program, "uSize");
-        dx.presentLevel[kind] = glGetUniformLocation(program, "uLevel");
-        dx.presentTargets[kind] = glGetUniformLocation(program, "uTargets");
-    }
+    // The present programs are linked when first used: a window needs only a
+    // few of the kinds, and each linked program holds memory of its own.
     dx.presentArray = gl::MakeVertexArray();
     dx.fading = false;
 
@@ -1534,7 +1540,7 @@ void PresentFaded(int drawableW, int drawableH) {
     const FadeFormula& formula = dx.fadeFormula;
     const int kind =
         PresentKind(drawableW != dx.width || drawableH != dx.height, !dx.direct, formula.kind);
-    glUseProgram(dx.presentPrograms[kind].Get());
+    glUseProgram(PresentProgram(kind));
     glUniform4i(dx.presentSize[kind], dx.width, dx.height, drawableW, drawableH);
     if (formula.kind == FadeFormula::Kind::Tables) {
         glUniform4fv(dx.presentTable[kind], 256, dx.fadeLevels.data());
