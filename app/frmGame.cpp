@@ -640,7 +640,9 @@ bool PlayLoopPass() {
     Call(w.hooks.ClearMadeNoise);
     ++w.passes;
     Call(w.options.beforePassPoll);
+    SetControllerInPlay(true);
     PollInput();
+    SetControllerInPlay(false);
     PlayerInputFromDevices(world);
     if (w.hooks.HandleFunctionKeys)
         w.hooks.HandleFunctionKeys();

@@ -61,6 +61,7 @@ struct ControllerState {
     std::array<int, 256> holders{};
     std::vector<int> tapped;
     std::function<int(int)> weaponChangeKey;
+    bool inPlay = false;
     int virtualIndex = -1;
     std::unique_ptr<SDL_Joystick, JoystickCloser> virtualJoystick;
 };
@@ -71,7 +72,7 @@ const char* const AxisInputNames[] = {"leftx-",      "leftx+",      "lefty-",  "
                                       "rightx-",     "rightx+",     "righty-", "righty+",
                                       "lefttrigger", "righttrigger"};
 
-// The keys the menus read, sent whatever the bindings are.
+// The keys the menus read.
 int MenuKey(int input) {
     switch (input) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
@@ -136,7 +137,8 @@ void Change(int input, bool held, const std::function<void(int, bool)>& key) {
         sent.clear();
         return;
     }
-    if (const int menu = MenuKey(input)) {
+    const bool bound = std::find(ctl.bindings.begin(), ctl.bindings.end(), input) != ctl.bindings.end();
+    if (const int menu = MenuKey(input); menu != 0 && !(ctl.inPlay && bound)) {
         Press(menu, key);
         sent.push_back(menu);
     }
@@ -223,6 +225,8 @@ int ControllerBinding(int action) {
 void SetWeaponChangeKey(std::function<int(int change)> chooser) {
     ctl.weaponChangeKey = std::move(chooser);
 }
+
+void SetControllerInPlay(bool inPlay) { ctl.inPlay = inPlay; }
 
 void StartControllers() {
     ctl.held.fill(false);

@@ -1,9 +1,11 @@
 // A game controller through SDL's game-controller API. It plays as the
 // keyboard does: a controller input bound to an action sends that action's
-// bound key, and the menu inputs (the pad's arrows, A, B and Start) always
-// send the menu keys (Up, Down, Left, Right, Enter, Esc), so every loop that
-// reads keys - play, menus, prompts, waits - reads the controller too, and a
-// recording of keys replays what the controller did. Sticks and triggers
+// bound key, and the menu inputs (the pad's arrows, A, B and Start) send the
+// menu keys (Up, Down, Left, Right, Enter, Esc), so every loop that reads
+// keys - play, menus, prompts, waits - reads the controller too, and a
+// recording of keys replays what the controller did. In play a menu input
+// bound to an action sends only the action's key: a B bound to strafing
+// must not open the menu. Sticks and triggers
 // count as held past half their travel.
 #pragma once
 
@@ -40,6 +42,10 @@ int ControllerBinding(int action);
 // change (+1 next, -1 previous), or 0 for none. The game installs it; the
 // controller knows nothing of weapons.
 void SetWeaponChangeKey(std::function<int(int change)> chooser);
+
+// Set by the play loop around its own poll of the input; every other poll
+// (menus, prompts, waits) reads the menu inputs as menu keys.
+void SetControllerInPlay(bool inPlay);
 
 // Tests: a virtual controller attached to SDL (it then appears to the game
 // as a real one would) and its inputs set as a hand would set them.

@@ -4,6 +4,7 @@
 #include "app/modGameKeys.h"
 #include "core/FrameClock.h"
 #include "core/clsINI.h"
+#include "platform/KeyCodes.h"
 #include "platform/modController.h"
 #include "platform/modDirectX.h"
 #include "platform/modKeyBoard.h"
@@ -288,6 +289,40 @@ TEST_F(GameKeysTest, AControllerWalksTurnsAndNavigatesAsItsBindingsSay) {
     h.RunPasses(2);
     SetVirtualControllerInput(ControllerInputCode("b"), false);
     EXPECT_EQ(h.World().playState, kAborted);
+    DetachVirtualController();
+}
+
+// A menu input bound to an action plays that action only: B bound to
+// strafing strafes in play instead of leaving for the menus, and is still
+// Esc to every other loop that reads keys.
+TEST_F(GameKeysTest, AMenuInputBoundToAnActionSendsOnlyTheActionInPlay) {
+    test::EngineHarness h(folder_, script_);
+    if (!AttachVirtualController())
+        GTEST_SKIP() << "SDL cannot attach a virtual controller here";
+    h.RunPasses(2);
+    const int b = ControllerInputCode("b");
+    SetControllerBinding(actStrafe, b);
+    const int strafeKey = Input().KeyBindings[actStrafe];
+    ASSERT_GT(strafeKey, 0);
+    SetVirtualControllerInput(b, true);
+    h.RunPasses(2);
+    EXPECT_TRUE(Input().KeyDown[strafeKey]);
+    EXPECT_FALSE(Input().KeyDown[key::Esc]);
+    EXPECT_NE(h.World().playState, kAborted);
+    SetVirtualControllerInput(b, false);
+    h.RunPasses(1);
+    EXPECT_FALSE(Input().KeyDown[strafeKey]);
+
+    // Outside the play loop's poll (a menu's, a wait's) B is Esc as well.
+    SetVirtualControllerInput(b, true);
+    PollInput();
+    EXPECT_TRUE(Input().KeyDown[key::Esc]);
+    EXPECT_TRUE(Input().KeyDown[strafeKey]);
+    SetVirtualControllerInput(b, false);
+    PollInput();
+    EXPECT_FALSE(Input().KeyDown[key::Esc]);
+    EXPECT_FALSE(Input().KeyDown[strafeKey]);
+    SetDefaultControllerBindings();
     DetachVirtualController();
 }
 
