@@ -222,23 +222,38 @@ void DrawTextInk(const TextInk& ink, int colour, int originLeft, int originTop, 
     std::vector<int> columns(static_cast<std::size_t>(w) + 1);
     for (int i = 0; i <= w; ++i)
         columns[i] = ScaleX(i);
+    // Row j's ink is exactly the cells start..end - 1 (a whole run).
+    const auto runOnRow = [&ink, w](int j, int start, int end) {
+        const std::uint8_t* row = ink.mask.data() + static_cast<std::size_t>(j) * w;
+        return (start == 0 || row[start - 1] == 0) && (end == w || row[end] == 0) &&
+               std::all_of(row + start, row + end, [](std::uint8_t c) { return c != 0; });
+    };
     std::vector<ScreenRect> cells;
     cells.reserve(ink.mask.size() / 2);
     for (int j = 0; j < h; ++j) {
-        const int top = std::max(clip.top, target.top + ScaleY(j));
-        const int bottom = std::min({clip.bottom, target.bottom, target.top + ScaleY(j + 1)});
         int i = 0;
         while (i < w) {
             if (ink.mask[static_cast<std::size_t>(j) * w + i] == 0) {
                 ++i;
                 continue;
             }
-            // Neighbouring ink cells of a row merge into one rectangle.
+            // Neighbouring ink cells of a row merge into one rectangle, and
+            // so does the same run on the rows below (drawn with the first).
             int end = i;
             while (end < w && ink.mask[static_cast<std::size_t>(j) * w + end] != 0)
                 ++end;
+            if (j > 0 && runOnRow(j - 1, i, end)) {
+                i = end;
+                continue;
+            }
+            int last = j;
+            while (last + 1 < h && runOnRow(last + 1, i, end))
+                ++last;
             const int left = std::max(clip.left, target.left + columns[i]);
             const int right = std::min({clip.right, target.right, target.left + columns[end]});
+            const int top = std::max(clip.top, target.top + ScaleY(j));
+            const int bottom =
+                std::min({clip.bottom, target.bottom, target.top + ScaleY(last + 1)});
             if (right > left && bottom > top)
                 cells.push_back({left, top, right, bottom});
             i = end;
