@@ -60,6 +60,20 @@ static_assert(sizeof(Vertex2D) == 28);
 
 enum class BatchKind { None, World, Copy, Fill };
 
+// A mask of ink cells drawn lately, kept as a surface showing the ink in
+// its colour over transparent texels.
+struct InkSurface {
+    std::vector<std::uint8_t> mask;
+    int width = 0;
+    int height = 0;
+    std::vector<int> columns;
+    std::vector<int> rows;
+    std::uint32_t colour = 0;
+    std::unique_ptr<ImageSurface> surface;
+};
+// The most ink masks kept (a screen's lines of text and then some).
+constexpr std::size_t MaxInkSurfaces = 48;
+
 struct DirectXState {
     bool started = false;
     bool videoStarted = false;
@@ -148,10 +162,13 @@ struct DirectXState {
     ImageSurface::Steps batchSteps;
     bool batchOpaque = false; // world batches: the texture has no transparent texel
     bool batchSampled = false; // copies: see CopiedBySampling
+    bool batchKeyed = false;   // copies: transparent texels leave the pixels alone
     int batchScaledWidth = 0;
     int batchScaledHeight = 0;
     std::vector<WorldVertex> worldBatch;
     std::vector<Vertex2D> flatBatch;
+    // Least recently drawn first.
+    std::vector<InkSurface> inks;
 
     DeviceStats stats;
     std::string screenshotFolder = ".";
@@ -582,7 +599,13 @@ void Flush() {
         glBindBuffer(GL_ARRAY_BUFFER, dx.flatBuffer.Get());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dx.flatBatch.size() * sizeof(Vertex2D)),
                      dx.flatBatch.data(), GL_STREAM_DRAW);
+        // Alpha is 0 or 1: a texel either replaces the pixel or leaves it.
+        if (dx.batchKeyed) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dx.flatBatch.size()));
+        glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         dx.flatBatch.clear();
@@ -593,11 +616,14 @@ void Flush() {
     dx.batchMap = 0;
     dx.batchSteps = {};
     dx.batchSampled = false;
+    dx.batchKeyed = false;
 }
 
-void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
-    if (dx.batch != kind || dx.batchTexture != texture || dx.batchMap != map)
+void Begin(BatchKind kind, GLuint texture, GLuint map = 0, bool keyed = false) {
+    if (dx.batch != kind || dx.batchTexture != texture || dx.batchMap != map ||
+        dx.batchKeyed != keyed)
         Flush();
+    dx.batchKeyed = keyed;
     dx.batch = kind;
     dx.batchTexture = texture;
     dx.batchMap = map;
@@ -633,8 +659,8 @@ bool CopiedBySampling(const ImageSurface& source) {
            SampledOffset(steps.sourceHeight, source.Height(), steps.rowBias);
 }
 
-void BeginCopy(const ImageSurface& source) {
-    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
+void BeginCopy(const ImageSurface& source, bool keyed) {
+    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source), keyed);
     dx.batchSteps = DeviceAccess::Steps(source);
     dx.batchSampled = CopiedBySampling(source);
     dx.batchScaledWidth = source.Width();
@@ -1212,6 +1238,7 @@ void StopDirectX() {
         dx.worldBatch.clear();
         dx.flatBatch.clear();
         dx.batch = BatchKind::None;
+        dx.inks.clear();
         dx.textures.clear();
         dx.texturesMade.clear();
         dx.textureMaker = {};
@@ -1686,9 +1713,9 @@ void Clear(const ScreenRect* rect, std::uint32_t colour) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y) {
-    if (!dx.context)
-        return;
+namespace {
+void CopySurfaceRect(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y,
+                     bool keyed) {
     // Clip the source to the surface and the target to the screen together.
     int left = std::max(0, sourceRect.left);
     int top = std::max(0, sourceRect.top);
@@ -1708,12 +1735,70 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     bottom = std::min(bottom, top + (dx.height - dstY));
     if (right <= left || bottom <= top)
         return;
-    BeginCopy(source);
+    BeginCopy(source, keyed);
     if (dx.batchSampled)
         AddSampledCopy(source, left, top, right, bottom, dstX, dstY);
     else
         AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX,
                     top - dstY, 0);
+}
+
+bool SameInk(const InkSurface& ink, std::span<const std::uint8_t> mask, int width, int height,
+             std::span<const int> columns, std::span<const int> rows, std::uint32_t colour) {
+    return ink.width == width && ink.height == height && ink.colour == colour &&
+           std::ranges::equal(ink.mask, mask) && std::ranges::equal(ink.columns, columns) &&
+           std::ranges::equal(ink.rows, rows);
+}
+
+// The surface of an ink mask: kept from when it was last drawn, or made.
+const ImageSurface* InkSurfaceFor(std::span<const std::uint8_t> mask, int width, int height,
+                                  std::span<const int> columns, std::span<const int> rows,
+                                  std::uint32_t colour) {
+    const auto kept = std::ranges::find_if(dx.inks, [&](const InkSurface& ink) {
+        return SameInk(ink, mask, width, height, columns, rows, colour);
+    });
+    if (kept != dx.inks.end()) {
+        std::rotate(kept, kept + 1, dx.inks.end());
+        return dx.inks.back().surface.get();
+    }
+    if (dx.inks.size() >= MaxInkSurfaces)
+        dx.inks.erase(dx.inks.begin());
+    std::vector<std::uint8_t> bgra(mask.size() * 4, 0);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (mask[i] != 0) {
+            bgra[i * 4] = static_cast<std::uint8_t>(colour & 0xFF);
+            bgra[i * 4 + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+            bgra[i * 4 + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+            bgra[i * 4 + 3] = 255;
+        }
+    InkSurface ink{{mask.begin(), mask.end()},
+                   width,
+                   height,
+                   {columns.begin(), columns.end()},
+                   {rows.begin(), rows.end()},
+                   colour,
+                   CreateScaledImageSurface(width, height, bgra, columns, rows)};
+    dx.inks.push_back(std::move(ink));
+    return dx.inks.back().surface.get();
+}
+} // namespace
+
+void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y) {
+    if (dx.context)
+        CopySurfaceRect(source, sourceRect, x, y, false);
+}
+
+void FillInkCells(std::span<const std::uint8_t> mask, int width, int height,
+                  std::span<const int> columns, std::span<const int> rows, int x, int y,
+                  std::uint32_t colour) {
+    if (!dx.context || width <= 0 || height <= 0 || columns.empty() || rows.empty() ||
+        mask.size() < static_cast<std::size_t>(width) * height)
+        return;
+    const ImageSurface* surface =
+        InkSurfaceFor(mask.first(static_cast<std::size_t>(width) * height), width, height, columns,
+                      rows, colour & 0x00FFFFFF);
+    if (surface != nullptr)
+        CopySurfaceRect(*surface, {0, 0, surface->Width(), surface->Height()}, x, y, true);
 }
 
 void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour) {

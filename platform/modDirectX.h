@@ -243,6 +243,13 @@ void Clear(const ScreenRect* rect, std::uint32_t colour);
 void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y);
 // Fills rectangles of the back buffer with one colour (0x00RRGGBB).
 void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour);
+// Fills the ink cells (non-zero) of a width x height mask with one colour
+// (0x00RRGGBB): the screen column x + k shows mask column columns[k] and
+// the row y + k mask row rows[k]; clipped to the screen. The device keeps
+// the masks drawn lately, so a text drawn again sends nothing to it.
+void FillInkCells(std::span<const std::uint8_t> mask, int width, int height,
+                  std::span<const int> columns, std::span<const int> rows, int x, int y,
+                  std::uint32_t colour);
 // The frame-rate line in the top-left corner, white.
 void DrawFrameText(const std::string& text);
 

@@ -217,49 +217,28 @@ void DrawTextInk(const TextInk& ink, int colour, int originLeft, int originTop, 
     const int h = ink.height;
     const ScreenRect target{originLeft + ScaleX(x), originTop + ScaleY(y),
                             originLeft + ScaleX(x + w), originTop + ScaleY(y + h)};
-    // One filled rectangle per ink cell: any scale works, where a fixed-size
-    // colour tile would limit the cells to 4 x 4 screen pixels.
-    std::vector<int> columns(static_cast<std::size_t>(w) + 1);
-    for (int i = 0; i <= w; ++i)
-        columns[i] = ScaleX(i);
-    // Row j's ink is exactly the cells start..end - 1 (a whole run).
-    const auto runOnRow = [&ink, w](int j, int start, int end) {
-        const std::uint8_t* row = ink.mask.data() + static_cast<std::size_t>(j) * w;
-        return (start == 0 || row[start - 1] == 0) && (end == w || row[end] == 0) &&
-               std::all_of(row + start, row + end, [](std::uint8_t c) { return c != 0; });
-    };
-    std::vector<ScreenRect> cells;
-    cells.reserve(ink.mask.size() / 2);
-    for (int j = 0; j < h; ++j) {
-        int i = 0;
-        while (i < w) {
-            if (ink.mask[static_cast<std::size_t>(j) * w + i] == 0) {
-                ++i;
-                continue;
-            }
-            // Neighbouring ink cells of a row merge into one rectangle, and
-            // so does the same run on the rows below (drawn with the first).
-            int end = i;
-            while (end < w && ink.mask[static_cast<std::size_t>(j) * w + end] != 0)
-                ++end;
-            if (j > 0 && runOnRow(j - 1, i, end)) {
-                i = end;
-                continue;
-            }
-            int last = j;
-            while (last + 1 < h && runOnRow(last + 1, i, end))
-                ++last;
-            const int left = std::max(clip.left, target.left + columns[i]);
-            const int right = std::min({clip.right, target.right, target.left + columns[end]});
-            const int top = std::max(clip.top, target.top + ScaleY(j));
-            const int bottom =
-                std::min({clip.bottom, target.bottom, target.top + ScaleY(last + 1)});
-            if (right > left && bottom > top)
-                cells.push_back({left, top, right, bottom});
-            i = end;
+    // Cell (i, j) covers the screen from ScaleX(i) and ScaleY(j) past the
+    // target's corner up to the next cell's, any scale, within the target
+    // and the clip. The device draws the mask through these maps.
+    const int left = std::max(clip.left, target.left);
+    const int top = std::max(clip.top, target.top);
+    const int right = std::min({clip.right, target.right, target.left + ScaleX(w)});
+    const int bottom = std::min({clip.bottom, target.bottom, target.top + ScaleY(h)});
+    if (right <= left || bottom <= top)
+        return;
+    const auto cellsOf = [](int from, int to, int cells, auto scale) {
+        std::vector<int> map(static_cast<std::size_t>(to - from));
+        int cell = 0;
+        for (int k = from; k < to; ++k) {
+            while (cell + 1 < cells && scale(cell + 1) <= k)
+                ++cell;
+            map[static_cast<std::size_t>(k - from)] = cell;
         }
-    }
-    FillRects(cells, PaletteColour(colour));
+        return map;
+    };
+    const std::vector<int> columns = cellsOf(left - target.left, right - target.left, w, ScaleX);
+    const std::vector<int> rows = cellsOf(top - target.top, bottom - target.top, h, ScaleY);
+    FillInkCells(ink.mask, w, h, columns, rows, left, top, PaletteColour(colour));
 }
 
 void DrawString(const std::string& text, int colour, int x, int y, int& width, int& height,

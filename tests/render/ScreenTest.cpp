@@ -123,9 +123,9 @@ TEST_F(ScreenTest, MessageBoxGeometryAndTiles) {
     EXPECT_EQ(At(ScaleX(x0), ScaleY(y0 + 32)), 0u);
 }
 
-// A message box over a picture, once its pictures are cached: one draw for
-// the picture, one for the frame's tiles and one for the box's inside and
-// its text, with no pixels sent to the device.
+// A message box over a picture, once its pictures and its text are on the
+// device: one draw each for the picture, the frame's tiles, the box's inside
+// and its text, with no pixels sent to the device.
 TEST_F(ScreenTest, MessageBoxFrameDrawsOneBatchPerTextureAndUploadsNothing) {
     SetupViewports(640, 400);
     SetViewport(FullViewPort());
@@ -136,7 +136,7 @@ TEST_F(ScreenTest, MessageBoxFrameDrawsOneBatchPerTextureAndUploadsNothing) {
     ResetStats();
     DrawFullScreenPicture(FixtureSource::FullScreen, -1);
     DrawMessageBox("Are you sure?", 0, ix, iy);
-    EXPECT_EQ(Stats().drawCalls, 3);
+    EXPECT_EQ(Stats().drawCalls, 4);
     EXPECT_EQ(Stats().uploads, 0);
     EXPECT_EQ(Stats().presents, 1);
 }
