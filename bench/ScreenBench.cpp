@@ -1,6 +1,7 @@
 // 2D frames (a full-screen picture with a line of text, and the same with a
 // message box) and the screen fades on the headless device at 640x400,
-// 1920x1080 and 3840x2160. The paired benchmarks run each frame in turn with
+// 1920x1080 and 3840x2160, beside the renderer's floor (the window filled,
+// and copied to one to one). The paired benchmarks run each frame in turn with
 // the cheapest one, clearing the window and swapping, so that both share
 // the machine's load of the moment: their ratio is the figure to watch.
 #include "core/Services.h"
@@ -12,9 +13,10 @@
 #include "render/modScreen.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -153,17 +155,22 @@ void DrawTitleFrame() {
     FinishDrawing();
 }
 
-BENCHMARK_DEFINE_F(ScreenBench, TitleFrameOverClearAndPresent)(benchmark::State& state) {
+// Runs each frame in turn with a reference frame and reports the pair.
+template <typename Frame> void PairWithClearAndPresent(benchmark::State& state, Frame frame) {
     BenchClock::duration frames{};
     BenchClock::duration clears{};
     for (auto _ : state) {
         const auto t0 = BenchClock::now();
-        DrawTitleFrame();
+        frame();
         frames += BenchClock::now() - t0;
         clears += TimeClearAndPresent();
     }
     const auto n = static_cast<double>(state.iterations());
     ReportPair(state, frames, n, clears, n);
+}
+
+BENCHMARK_DEFINE_F(ScreenBench, TitleFrameOverClearAndPresent)(benchmark::State& state) {
+    PairWithClearAndPresent(state, DrawTitleFrame);
 }
 BENCHMARK_REGISTER_F(ScreenBench, TitleFrameOverClearAndPresent)
     ->DenseRange(0, 2)
@@ -187,6 +194,40 @@ BENCHMARK_DEFINE_F(ScreenBench, PresentOverClearAndPresent)(benchmark::State& st
     ReportPair(state, presents, n, clears, n);
 }
 BENCHMARK_REGISTER_F(ScreenBench, PresentOverClearAndPresent)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The renderer's floor for the frames above: the window filled with one
+// colour, and a window-sized picture copied to it one to one, each shown.
+// No pass that writes every pixel costs less.
+BENCHMARK_DEFINE_F(ScreenBench, SolidFillOverClearAndPresent)(benchmark::State& state) {
+    const ScreenRect window{0, 0, ScreenWidth(), ScreenHeight()};
+    PairWithClearAndPresent(state, [&window] {
+        FillRects({&window, 1}, 0x00306090);
+        ShowScreen();
+        FinishDrawing();
+    });
+}
+BENCHMARK_REGISTER_F(ScreenBench, SolidFillOverClearAndPresent)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_DEFINE_F(ScreenBench, WindowCopyOverClearAndPresent)(benchmark::State& state) {
+    const int width = ScreenWidth();
+    const int height = ScreenHeight();
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < bgra.size(); ++i)
+        bgra[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    const std::unique_ptr<ImageSurface> picture = CreateImageSurface(width, height, bgra);
+    PairWithClearAndPresent(state, [&] {
+        CopyRects(*picture, {0, 0, width, height}, 0, 0);
+        ShowScreen();
+        FinishDrawing();
+    });
+}
+BENCHMARK_REGISTER_F(ScreenBench, WindowCopyOverClearAndPresent)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -47,15 +48,31 @@ struct ContextDeleter {
 };
 
 // One 2D vertex: position in screen pixels, the offset from the target pixel
-// to the source texel (copies) and the fill colour (fills).
+// to the source texel (copies), the fill colour (fills) and the texture
+// coordinate (copies by sampling).
 struct Vertex2D {
     float x, y;
     std::int32_t offsetX, offsetY;
     std::uint8_t r, g, b, a;
+    float u, v;
 };
-static_assert(sizeof(Vertex2D) == 20);
+static_assert(sizeof(Vertex2D) == 28);
 
 enum class BatchKind { None, World, Copy, Fill };
+
+// A mask of ink cells drawn lately, kept as a surface showing the ink in
+// its colour over transparent texels.
+struct InkSurface {
+    std::vector<std::uint8_t> mask;
+    int width = 0;
+    int height = 0;
+    std::vector<int> columns;
+    std::vector<int> rows;
+    std::uint32_t colour = 0;
+    std::unique_ptr<ImageSurface> surface;
+};
+// The most ink masks kept (a screen's lines of text and then some).
+constexpr std::size_t MaxInkSurfaces = 48;
 
 struct DirectXState {
     bool started = false;
@@ -90,7 +107,6 @@ struct DirectXState {
     GLint flatSteps = -1;
     GLint flatInverse = -1;
     GLint flatLast = -1;
-    GLint sampledInverse = -1;
     gl::VertexArray quadArray;
     gl::Buffer quadBuffer;
     gl::VertexArray flatArray;
@@ -98,12 +114,17 @@ struct DirectXState {
     gl::Texture whiteTexture;
     // Present: one pass drawing the back buffer into the window, a copy or,
     // while a fade runs, through the fade's three 256-entry tables (kept as
-    // one uniform array of levels, red, green, blue).
-    // Indexed by PresentKind: scaled or not, flipped or not.
-    std::array<gl::Program, 4> presentPrograms;
-    std::array<GLint, 4> presentSize{-1, -1, -1, -1};
-    std::array<GLint, 4> presentTable{-1, -1, -1, -1};
+    // one uniform array of levels, red, green, blue) or the formula that
+    // made them.
+    // Indexed by PresentKind: scaled or not, flipped or not, how the levels
+    // are found.
+    std::array<gl::Program, 12> presentPrograms;
+    std::array<GLint, 12> presentSize{};
+    std::array<GLint, 12> presentTable{};
+    std::array<GLint, 12> presentLevel{};
+    std::array<GLint, 12> presentTargets{};
     std::array<float, 256 * 4> fadeLevels{};
+    FadeFormula fadeFormula;
     gl::VertexArray presentArray;
     bool fading = false;
     // The back buffer while a fade runs on a direct window, which shows the
@@ -142,10 +163,13 @@ struct DirectXState {
     ImageSurface::Steps batchSteps;
     bool batchOpaque = false; // world batches: the texture has no transparent texel
     bool batchSampled = false; // copies: see CopiedBySampling
+    bool batchKeyed = false;   // copies: transparent texels leave the pixels alone
     int batchScaledWidth = 0;
     int batchScaledHeight = 0;
     std::vector<WorldVertex> worldBatch;
     std::vector<Vertex2D> flatBatch;
+    // Least recently drawn first.
+    std::vector<InkSurface> inks;
 
     DeviceStats stats;
     std::string screenshotFolder = ".";
@@ -262,19 +286,17 @@ void main() {
 }
 )";
 
-// A stepped surface scaled by whole factors both ways is sampled by point at
-// an interpolated coordinate: the centre of scaled column p is
-// (p + 0.5) / factor source columns, half a column step from either edge of
-// the column it shows (and so for rows). The rasteriser copies such plain
-// texture reads without per-pixel arithmetic, over twice as fast.
+// A stepped surface whose steps repeat within a few scaled pixels is sampled
+// by point at an interpolated coordinate that falls well inside the source
+// texel each pixel shows (see SampledOffset). The rasteriser copies such
+// plain texture reads without per-pixel arithmetic, over twice as fast.
 const char* const SampledVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
-layout(location = 1) in ivec2 aOffset;
+layout(location = 3) in vec2 aTexCoord;
 uniform vec2 uScreen;
-uniform vec2 uInverse; // 1 / scaled width, 1 / scaled height
 out vec2 vTexCoord;
 void main() {
-    vTexCoord = (aPosition + vec2(aOffset)) * uInverse;
+    vTexCoord = aTexCoord;
     gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, aPosition.y * 2.0 / uScreen.y - 1.0,
                        0.0, 1.0);
 }
@@ -325,45 +347,105 @@ std::optional<int> StepBias(std::span<const int> map, int source) {
     return std::nullopt;
 }
 
-// A triangle over the whole window, no vertex data.
+// A triangle over the whole window, no vertex data; the window's texture
+// coordinates run 0 to 1 across it.
 const char* const PresentVertexShader = R"(#version 330 core
+out vec2 vTexCoord;
 void main() {
     vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vTexCoord = corner * 0.5 + 0.5;
     gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
 
 // The window's row 0 is the bottom one, the back buffer's the top one (FLIP
-// where they differ). A window of another size than the back buffer takes
-// the nearest pixel (SCALE). Blue, green and red of every pixel go through
-// the fade's tables (entry v holds the three levels for the value v).
-// Compiled once for each kind, FLIP and SCALE defined before it.
+// where they differ). A window of the back buffer's size samples it by
+// point at the pixel's centre, cheaper here than fetching the texel; one of
+// another size takes the nearest pixel (SCALE). Blue, green and red of every
+// pixel go through the fade's tables (entry v holds the three levels for the
+// value v), or through the formula that made them, computed in single
+// precision (LEVELS 1 towards the targets, 2 up from black), where that
+// gives the tables. Compiled once for each kind, FLIP, SCALE and LEVELS
+// defined before it.
 const char* const PresentFragmentShader = R"(
+in vec2 vTexCoord;
 uniform sampler2D uFrame;
 uniform vec4 uFadeTable[256];
 uniform ivec4 uSize; // back buffer width, height; window width, height
+uniform float uLevel;
+uniform vec3 uTargets; // red, green, blue
 out vec4 oColour;
 void main() {
-    ivec2 source = ivec2(gl_FragCoord.xy);
 #if SCALE
+    ivec2 source = ivec2(gl_FragCoord.xy);
     source = ivec2(source.x * uSize.x / uSize.z, source.y * uSize.y / uSize.w);
-#endif
 #if FLIP
     source.y = uSize.y - 1 - source.y;
 #endif
     vec4 c = texelFetch(uFrame, source, 0);
-    ivec3 v = ivec3(floor(c.rgb * 255.0 + 0.5));
-    oColour = vec4(uFadeTable[v.r].r, uFadeTable[v.g].g, uFadeTable[v.b].b, 1.0);
+#else
+    vec2 t = vTexCoord;
+#if FLIP
+    t.y = 1.0 - t.y;
+#endif
+    vec4 c = texture(uFrame, t);
+#endif
+    vec3 v = floor(c.rgb * 255.0 + 0.5);
+#if LEVELS == 0
+    ivec3 i = ivec3(v);
+    oColour = vec4(uFadeTable[i.r].r, uFadeTable[i.g].g, uFadeTable[i.b].b, 1.0);
+#elif LEVELS == 1
+    oColour = vec4((v + trunc(uLevel * (uTargets - v))) / 255.0, 1.0);
+#else
+    oColour = vec4(roundEven(uLevel * v) / 255.0, 1.0);
+#endif
 }
 )";
 
-int PresentKind(bool scale, bool flip) { return (scale ? 2 : 0) + (flip ? 1 : 0); }
-const char* const PresentKindDefines[] = {
-    "#version 330 core\n#define SCALE 0\n#define FLIP 0\n",
-    "#version 330 core\n#define SCALE 0\n#define FLIP 1\n",
-    "#version 330 core\n#define SCALE 1\n#define FLIP 0\n",
-    "#version 330 core\n#define SCALE 1\n#define FLIP 1\n",
-};
+int PresentKind(bool scale, bool flip, FadeFormula::Kind levels) {
+    return static_cast<int>(levels) * 4 + (scale ? 2 : 0) + (flip ? 1 : 0);
+}
+std::string PresentKindDefines(int kind) {
+    return "#version 330 core\n#define SCALE " + std::to_string(kind >> 1 & 1) + "\n#define FLIP " +
+           std::to_string(kind & 1) + "\n#define LEVELS " + std::to_string(kind >> 2) + "\n";
+}
+
+// The level the present pass computes for value v of a channel, in its own
+// single-precision arithmetic.
+int FormulaLevel(const FadeFormula& formula, int target, int v) {
+    const auto value = static_cast<float>(v);
+    if (formula.kind == FadeFormula::Kind::Towards)
+        return v +
+               static_cast<int>(std::trunc(formula.level * (static_cast<float>(target) - value)));
+    return static_cast<int>(std::nearbyint(formula.level * value));
+}
+
+bool GivesTheTables(const FadeFormula& formula, const FadeTables& tables) {
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            if (FormulaLevel(formula, formula.targets[c], v) != tables[c][v])
+                return false;
+    return true;
+}
+
+// The formula with a level that gives every entry of the tables, or the
+// tables themselves. Where the level's product with a value lies just short
+// of a whole number, single precision rounds it onto that number: a level
+// a few floats away keeps the product on the tables' side of it.
+FadeFormula FormulaFor(const FadeTables& tables, const FadeFormula& formula) {
+    if (formula.kind == FadeFormula::Kind::Tables)
+        return formula;
+    FadeFormula candidate = formula;
+    for (const float towards : {0.0f, 2.0f}) {
+        candidate.level = formula.level;
+        for (int step = 0; step < 4; ++step) {
+            if (GivesTheTables(candidate, tables))
+                return candidate;
+            candidate.level = std::nextafter(candidate.level, towards);
+        }
+    }
+    return {};
+}
 
 gl::Shader CompileShader(GLenum kind, const char* source) {
     gl::Shader shader(glCreateShader(kind));
@@ -538,9 +620,6 @@ void Flush() {
                         1.0f / static_cast<float>(dx.batchScaledHeight));
             glUniform2i(dx.flatLast, steps.sourceWidth - 1, steps.sourceHeight - 1);
         }
-        if (kind == FlatSampledCopy)
-            glUniform2f(dx.sampledInverse, 1.0f / static_cast<float>(dx.batchScaledWidth),
-                        1.0f / static_cast<float>(dx.batchScaledHeight));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, dx.batch == BatchKind::Copy ? dx.batchMap : 0);
         glViewport(0, 0, dx.width, dx.height);
@@ -552,7 +631,13 @@ void Flush() {
         glBindBuffer(GL_ARRAY_BUFFER, dx.flatBuffer.Get());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dx.flatBatch.size() * sizeof(Vertex2D)),
                      dx.flatBatch.data(), GL_STREAM_DRAW);
+        // Alpha is 0 or 1: a texel either replaces the pixel or leaves it.
+        if (dx.batchKeyed) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dx.flatBatch.size()));
+        glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         dx.flatBatch.clear();
@@ -563,11 +648,14 @@ void Flush() {
     dx.batchMap = 0;
     dx.batchSteps = {};
     dx.batchSampled = false;
+    dx.batchKeyed = false;
 }
 
-void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
-    if (dx.batch != kind || dx.batchTexture != texture || dx.batchMap != map)
+void Begin(BatchKind kind, GLuint texture, GLuint map = 0, bool keyed = false) {
+    if (dx.batch != kind || dx.batchTexture != texture || dx.batchMap != map ||
+        dx.batchKeyed != keyed)
         Flush();
+    dx.batchKeyed = keyed;
     dx.batch = kind;
     dx.batchTexture = texture;
     dx.batchMap = map;
@@ -575,16 +663,36 @@ void Begin(BatchKind kind, GLuint texture, GLuint map = 0) {
     dx.batchSampled = false;
 }
 
-// Stepped by whole factors both ways (whose steps then need no bias):
-// copied by sampling.
-bool CopiedBySampling(const ImageSurface& source) {
-    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
-    return steps.sourceWidth > 0 && steps.columnBias == 0 && steps.rowBias == 0 &&
-           source.Width() % steps.sourceWidth == 0 && source.Height() % steps.sourceHeight == 0;
+// The longest period (in scaled indices) of a stepped axis that is sampled
+// by an interpolated coordinate: its sampled points then stay 1/128 of a
+// source texel or more inside the texel they show, twice the coarsest
+// texture-coordinate precision that graphics hardware is held to.
+constexpr int MaxSampledPeriod = 64;
+
+// Where an axis of a stepped surface is sampled, in source texels, at the
+// centre of scaled index i: i * source / scaled + offset. Its map is
+// floor((i * source + bias) / scaled), a floor of that line, whose
+// fractions are whole multiples of 1 / period: half of that above it (bias
+// 0) or below it (bias -1, which steps back where the line meets a whole
+// number) lands every point inside its own texel. nullopt where the period
+// is too long for that.
+std::optional<double> SampledOffset(int source, int scaled, int bias) {
+    const int period = scaled / std::gcd(source, scaled);
+    if (period > MaxSampledPeriod)
+        return std::nullopt;
+    return (bias == 0 ? 0.5 : -0.5) / period;
 }
 
-void BeginCopy(const ImageSurface& source) {
-    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source));
+// Stepped with short periods both ways: copied by sampling.
+bool CopiedBySampling(const ImageSurface& source) {
+    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
+    return steps.sourceWidth > 0 &&
+           SampledOffset(steps.sourceWidth, source.Width(), steps.columnBias) &&
+           SampledOffset(steps.sourceHeight, source.Height(), steps.rowBias);
+}
+
+void BeginCopy(const ImageSurface& source, bool keyed) {
+    Begin(BatchKind::Copy, DeviceAccess::Name(source), DeviceAccess::Map(source), keyed);
     dx.batchSteps = DeviceAccess::Steps(source);
     dx.batchSampled = CopiedBySampling(source);
     dx.batchScaledWidth = source.Width();
@@ -601,9 +709,42 @@ void AddFlatRect(int left, int top, int right, int bottom, int offsetX, int offs
     const auto g = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
     const auto b = static_cast<std::uint8_t>(colour & 0xFF);
     const Vertex2D v[6] = {
-        {x0, y0, offsetX, offsetY, r, g, b, 255}, {x1, y0, offsetX, offsetY, r, g, b, 255},
-        {x0, y1, offsetX, offsetY, r, g, b, 255}, {x0, y1, offsetX, offsetY, r, g, b, 255},
-        {x1, y0, offsetX, offsetY, r, g, b, 255}, {x1, y1, offsetX, offsetY, r, g, b, 255},
+        {x0, y0, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x1, y0, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x0, y1, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x0, y1, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x1, y0, offsetX, offsetY, r, g, b, 255, 0, 0},
+        {x1, y1, offsetX, offsetY, r, g, b, 255, 0, 0},
+    };
+    dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
+}
+
+// The texture coordinate of scaled edge p (pixel centres at i + 0.5) of an
+// axis copied by sampling.
+float SampledCoordinate(int p, int source, int scaled, int bias) {
+    const double offset = SampledOffset(source, scaled, bias).value_or(0.0);
+    return static_cast<float>(((p - 0.5) * source / scaled + offset) / source);
+}
+
+// The scaled columns left..right and rows top..bottom of a surface copied by
+// sampling, to (x, y).
+void AddSampledCopy(const ImageSurface& source, int left, int top, int right, int bottom, int x,
+                    int y) {
+    const ImageSurface::Steps& steps = DeviceAccess::Steps(source);
+    const int sw = steps.sourceWidth;
+    const int sh = steps.sourceHeight;
+    const float u0 = SampledCoordinate(left, sw, source.Width(), steps.columnBias);
+    const float u1 = SampledCoordinate(right, sw, source.Width(), steps.columnBias);
+    const float v0 = SampledCoordinate(top, sh, source.Height(), steps.rowBias);
+    const float v1 = SampledCoordinate(bottom, sh, source.Height(), steps.rowBias);
+    const auto x0 = static_cast<float>(x);
+    const auto y0 = static_cast<float>(y);
+    const auto x1 = static_cast<float>(x + (right - left));
+    const auto y1 = static_cast<float>(y + (bottom - top));
+    const Vertex2D v[6] = {
+        {x0, y0, 0, 0, 0, 0, 0, 255, u0, v0}, {x1, y0, 0, 0, 0, 0, 0, 255, u1, v0},
+        {x0, y1, 0, 0, 0, 0, 0, 255, u0, v1}, {x0, y1, 0, 0, 0, 0, 0, 255, u0, v1},
+        {x1, y0, 0, 0, 0, 0, 0, 255, u1, v0}, {x1, y1, 0, 0, 0, 0, 0, 255, u1, v1},
     };
     dx.flatBatch.insert(dx.flatBatch.end(), std::begin(v), std::end(v));
 }
@@ -679,6 +820,24 @@ bool WindowKeepsItsPixels() {
     return true;
 }
 
+GLuint PresentProgram(int kind) {
+    if (!dx.presentPrograms[kind]) {
+        const std::string fragment = PresentKindDefines(kind) + PresentFragmentShader;
+        dx.presentPrograms[kind] = LinkProgram(PresentVertexShader, fragment.c_str());
+        if (!dx.presentPrograms[kind])
+            QuitWithMessage("Error creating d3dDevice!");
+        const GLuint program = dx.presentPrograms[kind].Get();
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uFrame"), 0);
+        // -1 where the kind has no such uniform: ignored.
+        dx.presentTable[kind] = glGetUniformLocation(program, "uFadeTable");
+        dx.presentSize[kind] = glGetUniformLocation(program, "uSize");
+        dx.presentLevel[kind] = glGetUniformLocation(program, "uLevel");
+        dx.presentTargets[kind] = glGetUniformLocation(program, "uTargets");
+    }
+    return dx.presentPrograms[kind].Get();
+}
+
 void MakePipelines() {
     for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind)
         MakeQuadProgram(kind);
@@ -692,7 +851,6 @@ void MakePipelines() {
         if (!dx.flatPrograms[kind])
             QuitWithMessage("Error creating d3dDevice!");
     }
-    dx.sampledInverse = glGetUniformLocation(dx.flatPrograms[FlatSampledCopy].Get(), "uInverse");
     dx.flatSteps = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uSteps");
     dx.flatInverse = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uInverse");
     dx.flatLast = glGetUniformLocation(dx.flatPrograms[FlatSteppedCopy].Get(), "uLast");
@@ -727,19 +885,13 @@ void MakePipelines() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
                           reinterpret_cast<const void*>(offsetof(Vertex2D, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<const void*>(offsetof(Vertex2D, u)));
     glBindVertexArray(0);
 
-    for (int kind = 0; kind < 4; ++kind) {
-        const std::string fragment = std::string(PresentKindDefines[kind]) + PresentFragmentShader;
-        dx.presentPrograms[kind] = LinkProgram(PresentVertexShader, fragment.c_str());
-        if (!dx.presentPrograms[kind])
-            QuitWithMessage("Error creating d3dDevice!");
-        const GLuint program = dx.presentPrograms[kind].Get();
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uFrame"), 0);
-        dx.presentTable[kind] = glGetUniformLocation(program, "uFadeTable");
-        dx.presentSize[kind] = glGetUniformLocation(program, "uSize");
-    }
+    // The present programs are linked when first used: a window needs only a
+    // few of the kinds, and each linked program holds memory of its own.
     dx.presentArray = gl::MakeVertexArray();
     dx.fading = false;
 
@@ -957,6 +1109,7 @@ GLuint UploadBgraTexture(int width, int height, std::span<const std::uint8_t> bg
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  bgra.data());
+    ++dx.stats.uploads;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return name;
@@ -984,6 +1137,10 @@ std::unique_ptr<ImageSurface> CreateScaledImageSurface(int sourceWidth, int sour
     if (name == 0)
         return nullptr;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // Copies by sampling may fall a fraction of a texel outside the first
+    // row or column, which the map clamps to.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const std::optional<int> columnBias = StepBias(columns, sourceWidth);
     const std::optional<int> rowBias = StepBias(rows, sourceHeight);
     if (columnBias && rowBias)
@@ -1104,6 +1261,7 @@ void StopDirectX() {
         dx.worldBatch.clear();
         dx.flatBatch.clear();
         dx.batch = BatchKind::None;
+        dx.inks.clear();
         dx.textures.clear();
         dx.texturesMade.clear();
         dx.textureMaker = {};
@@ -1350,9 +1508,10 @@ void ReadWindowPixels(int width, int height) {
 }
 } // namespace
 
-void SetPresentFade(const FadeTables& tables) {
+void SetPresentFade(const FadeTables& tables, const FadeFormula& formula) {
     if (!dx.context)
         return;
+    dx.fadeFormula = FormulaFor(tables, formula);
     for (int v = 0; v < 256; ++v) {
         dx.fadeLevels[v * 4] = static_cast<float>(tables[2][v]) / 255.0f;     // red
         dx.fadeLevels[v * 4 + 1] = static_cast<float>(tables[1][v]) / 255.0f; // green
@@ -1387,6 +1546,24 @@ void SetPresentFade(const FadeTables& tables) {
     dx.fading = true;
 }
 
+void ClearPresentFadeTo(std::uint32_t colour) {
+    if (!dx.context)
+        return;
+    // Everything is cleared: the kept frame need not be put back first. An
+    // unscissored clear of the whole buffer is the renderer's cheapest pass.
+    Flush();
+    dx.fadeFrameKept = false;
+    dx.fading = false;
+    BindBackBuffer();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void ClearPresentFade() {
     if (dx.context && dx.fadeFrameKept) {
         // The kept pixels back into the window.
@@ -1410,10 +1587,18 @@ void PresentFaded(int drawableW, int drawableH) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     // A direct window keeps the back buffer's row order.
-    const int kind = PresentKind(drawableW != dx.width || drawableH != dx.height, !dx.direct);
-    glUseProgram(dx.presentPrograms[kind].Get());
+    const FadeFormula& formula = dx.fadeFormula;
+    const int kind =
+        PresentKind(drawableW != dx.width || drawableH != dx.height, !dx.direct, formula.kind);
+    glUseProgram(PresentProgram(kind));
     glUniform4i(dx.presentSize[kind], dx.width, dx.height, drawableW, drawableH);
-    glUniform4fv(dx.presentTable[kind], 256, dx.fadeLevels.data());
+    if (formula.kind == FadeFormula::Kind::Tables) {
+        glUniform4fv(dx.presentTable[kind], 256, dx.fadeLevels.data());
+    } else {
+        glUniform1f(dx.presentLevel[kind], formula.level);
+        glUniform3f(dx.presentTargets[kind], static_cast<float>(formula.targets[2]),
+                    static_cast<float>(formula.targets[1]), static_cast<float>(formula.targets[0]));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, dx.direct ? dx.fadeFrame.Get() : dx.backColour.Get());
     glBindVertexArray(dx.presentArray.Get());
@@ -1577,9 +1762,9 @@ void ClearView() {
     }
 }
 
-void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y) {
-    if (!dx.context)
-        return;
+namespace {
+void CopySurfaceRect(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y,
+                     bool keyed) {
     // Clip the source to the surface and the target to the screen together.
     int left = std::max(0, sourceRect.left);
     int top = std::max(0, sourceRect.top);
@@ -1599,9 +1784,70 @@ void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, 
     bottom = std::min(bottom, top + (dx.height - dstY));
     if (right <= left || bottom <= top)
         return;
-    BeginCopy(source);
-    AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX, top - dstY,
-                0);
+    BeginCopy(source, keyed);
+    if (dx.batchSampled)
+        AddSampledCopy(source, left, top, right, bottom, dstX, dstY);
+    else
+        AddFlatRect(dstX, dstY, dstX + (right - left), dstY + (bottom - top), left - dstX,
+                    top - dstY, 0);
+}
+
+bool SameInk(const InkSurface& ink, std::span<const std::uint8_t> mask, int width, int height,
+             std::span<const int> columns, std::span<const int> rows, std::uint32_t colour) {
+    return ink.width == width && ink.height == height && ink.colour == colour &&
+           std::ranges::equal(ink.mask, mask) && std::ranges::equal(ink.columns, columns) &&
+           std::ranges::equal(ink.rows, rows);
+}
+
+// The surface of an ink mask: kept from when it was last drawn, or made.
+const ImageSurface* InkSurfaceFor(std::span<const std::uint8_t> mask, int width, int height,
+                                  std::span<const int> columns, std::span<const int> rows,
+                                  std::uint32_t colour) {
+    const auto kept = std::ranges::find_if(dx.inks, [&](const InkSurface& ink) {
+        return SameInk(ink, mask, width, height, columns, rows, colour);
+    });
+    if (kept != dx.inks.end()) {
+        std::rotate(kept, kept + 1, dx.inks.end());
+        return dx.inks.back().surface.get();
+    }
+    if (dx.inks.size() >= MaxInkSurfaces)
+        dx.inks.erase(dx.inks.begin());
+    std::vector<std::uint8_t> bgra(mask.size() * 4, 0);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (mask[i] != 0) {
+            bgra[i * 4] = static_cast<std::uint8_t>(colour & 0xFF);
+            bgra[i * 4 + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+            bgra[i * 4 + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+            bgra[i * 4 + 3] = 255;
+        }
+    InkSurface ink{{mask.begin(), mask.end()},
+                   width,
+                   height,
+                   {columns.begin(), columns.end()},
+                   {rows.begin(), rows.end()},
+                   colour,
+                   CreateScaledImageSurface(width, height, bgra, columns, rows)};
+    dx.inks.push_back(std::move(ink));
+    return dx.inks.back().surface.get();
+}
+} // namespace
+
+void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y) {
+    if (dx.context)
+        CopySurfaceRect(source, sourceRect, x, y, false);
+}
+
+void FillInkCells(std::span<const std::uint8_t> mask, int width, int height,
+                  std::span<const int> columns, std::span<const int> rows, int x, int y,
+                  std::uint32_t colour) {
+    if (!dx.context || width <= 0 || height <= 0 || columns.empty() || rows.empty() ||
+        mask.size() < static_cast<std::size_t>(width) * height)
+        return;
+    const ImageSurface* surface =
+        InkSurfaceFor(mask.first(static_cast<std::size_t>(width) * height), width, height, columns,
+                      rows, colour & 0x00FFFFFF);
+    if (surface != nullptr)
+        CopySurfaceRect(*surface, {0, 0, surface->Width(), surface->Height()}, x, y, true);
 }
 
 void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour) {
@@ -1666,6 +1912,7 @@ void WriteBackBuffer(std::span<const std::uint8_t> bgra) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, dx.width, dx.height, GL_BGRA, GL_UNSIGNED_BYTE,
                     bgra.data());
+    ++dx.stats.uploads;
 }
 
 std::uint32_t BackBufferPixel(int x, int y) {

@@ -247,6 +247,13 @@ void ClearView();
 void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y);
 // Fills rectangles of the back buffer with one colour (0x00RRGGBB).
 void FillRects(std::span<const ScreenRect> rects, std::uint32_t colour);
+// Fills the ink cells (non-zero) of a width x height mask with one colour
+// (0x00RRGGBB): the screen column x + k shows mask column columns[k] and
+// the row y + k mask row rows[k]; clipped to the screen. The device keeps
+// the masks drawn lately, so a text drawn again sends nothing to it.
+void FillInkCells(std::span<const std::uint8_t> mask, int width, int height,
+                  std::span<const int> columns, std::span<const int> rows, int x, int y,
+                  std::uint32_t colour);
 // The frame-rate line in the top-left corner, white.
 void DrawFrameText(const std::string& text);
 
@@ -278,8 +285,22 @@ void SetPresentObserver(std::function<void()> observer);
 // as it is: tables[0], [1] and [2] map blue, green and red (the pixel's
 // bytes 0, 1 and 2) of every pixel shown until ClearPresentFade.
 using FadeTables = std::array<std::array<std::uint8_t, 256>, 3>;
-void SetPresentFade(const FadeTables& tables);
+// How the tables were made, for a device that can compute them per pixel
+// rather than look them up: towards the targets, v + Trunc(level *
+// (target - v)), or up from black, RoundEven(level * v), in single
+// precision. The tables decide: a formula that does not give every entry of
+// them is not used.
+struct FadeFormula {
+    enum class Kind { Tables, Towards, Up };
+    Kind kind = Kind::Tables;
+    float level = 0.0f;
+    std::array<int, 3> targets{}; // blue, green, red
+};
+void SetPresentFade(const FadeTables& tables, const FadeFormula& formula = {});
 void ClearPresentFade();
+// Ends the fade and fills the whole back buffer with a colour (0x00RRGGBB,
+// depth 1.0), without putting back the frame the fade started from.
+void ClearPresentFadeTo(std::uint32_t colour);
 // Copies the whole back buffer into a surface of its size (a screen saved
 // on the device, put back with CopyRects).
 std::unique_ptr<ImageSurface> CopyBackBuffer();
@@ -306,6 +327,8 @@ struct DeviceStats {
     int drawCalls = 0;
     int worldQuads = 0;
     int presents = 0;
+    // Pixels sent from memory to the device: textures made, frames written.
+    int uploads = 0;
 };
 const DeviceStats& Stats();
 void ResetStats();

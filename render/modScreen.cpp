@@ -217,34 +217,28 @@ void DrawTextInk(const TextInk& ink, int colour, int originLeft, int originTop, 
     const int h = ink.height;
     const ScreenRect target{originLeft + ScaleX(x), originTop + ScaleY(y),
                             originLeft + ScaleX(x + w), originTop + ScaleY(y + h)};
-    // One filled rectangle per ink cell: any scale works, where a fixed-size
-    // colour tile would limit the cells to 4 x 4 screen pixels.
-    std::vector<int> columns(static_cast<std::size_t>(w) + 1);
-    for (int i = 0; i <= w; ++i)
-        columns[i] = ScaleX(i);
-    std::vector<ScreenRect> cells;
-    cells.reserve(ink.mask.size() / 2);
-    for (int j = 0; j < h; ++j) {
-        const int top = std::max(clip.top, target.top + ScaleY(j));
-        const int bottom = std::min({clip.bottom, target.bottom, target.top + ScaleY(j + 1)});
-        int i = 0;
-        while (i < w) {
-            if (ink.mask[static_cast<std::size_t>(j) * w + i] == 0) {
-                ++i;
-                continue;
-            }
-            // Neighbouring ink cells of a row merge into one rectangle.
-            int end = i;
-            while (end < w && ink.mask[static_cast<std::size_t>(j) * w + end] != 0)
-                ++end;
-            const int left = std::max(clip.left, target.left + columns[i]);
-            const int right = std::min({clip.right, target.right, target.left + columns[end]});
-            if (right > left && bottom > top)
-                cells.push_back({left, top, right, bottom});
-            i = end;
+    // Cell (i, j) covers the screen from ScaleX(i) and ScaleY(j) past the
+    // target's corner up to the next cell's, any scale, within the target
+    // and the clip. The device draws the mask through these maps.
+    const int left = std::max(clip.left, target.left);
+    const int top = std::max(clip.top, target.top);
+    const int right = std::min({clip.right, target.right, target.left + ScaleX(w)});
+    const int bottom = std::min({clip.bottom, target.bottom, target.top + ScaleY(h)});
+    if (right <= left || bottom <= top)
+        return;
+    const auto cellsOf = [](int from, int to, int cells, auto scale) {
+        std::vector<int> map(static_cast<std::size_t>(to - from));
+        int cell = 0;
+        for (int k = from; k < to; ++k) {
+            while (cell + 1 < cells && scale(cell + 1) <= k)
+                ++cell;
+            map[static_cast<std::size_t>(k - from)] = cell;
         }
-    }
-    FillRects(cells, PaletteColour(colour));
+        return map;
+    };
+    const std::vector<int> columns = cellsOf(left - target.left, right - target.left, w, ScaleX);
+    const std::vector<int> rows = cellsOf(top - target.top, bottom - target.top, h, ScaleY);
+    FillInkCells(ink.mask, w, h, columns, rows, left, top, PaletteColour(colour));
 }
 
 void DrawString(const std::string& text, int colour, int x, int y, int& width, int& height,
@@ -341,15 +335,24 @@ void DrawBar(int x, int y, int width, int height, int fill, int border) {
         border = fill;
     if (width <= 0 || height <= 0)
         return;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height,
-                                     static_cast<std::uint8_t>(border));
-    for (int row = 1; row < height - 1; ++row)
-        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * width + 1, width - 2,
-                    static_cast<std::uint8_t>(fill));
-    PictureEntry bar;
-    MakePictureSurface(bar, pixels, x, y, width, height, false, CurrentPaletteColours(),
-                       CurrentPaletteChunk());
-    CopyPicture(bar);
+    // Two filled rectangles, the inside over the border: the screen pixels
+    // a bar picture scaled from the design space would show, with nothing
+    // made or uploaded each time a bar is drawn.
+    const int left = ScaleX(x);
+    const int top = ScaleY(y);
+    const std::vector<int> columns = ScaleIndices(width, ScaleX(width));
+    const std::vector<int> rows = ScaleIndices(height, ScaleY(height));
+    const auto firstShowing = [](const std::vector<int>& map, int index) {
+        return static_cast<int>(std::lower_bound(map.begin(), map.end(), index) - map.begin());
+    };
+    const ScreenRect outer{left, top, left + static_cast<int>(columns.size()),
+                           top + static_cast<int>(rows.size())};
+    const ScreenRect inner{left + firstShowing(columns, 1), top + firstShowing(rows, 1),
+                           left + firstShowing(columns, width - 1),
+                           top + firstShowing(rows, height - 1)};
+    FillRects({&outer, 1}, PaletteColour(border));
+    if (inner.Width() > 0 && inner.Height() > 0)
+        FillRects({&inner, 1}, PaletteColour(fill));
 }
 
 void DrawMessageBox(const std::string& text, int extra, int& inputX, int& inputY) {
@@ -544,19 +547,15 @@ void VL_FadeOut(int c0, int c1, int c2, int tics) {
         for (int c = 0; c < 3; ++c)
             for (int v = 0; v < 256; ++v)
                 tables[c][v] = FadeOutValue(v, targets[c], f);
-        SetPresentFade(tables);
+        SetPresentFade(tables, {FadeFormula::Kind::Towards, f, {c0, c1, c2}});
         ShowScreen();
         FrameClock().CurrentReading = clock.TickCount();
     }
-    ClearPresentFade();
     // The screen ends in the fade's colour, and so does the back buffer
     // that the next screen is drawn over.
-    const Viewport saved = CurrentViewport();
-    SetViewport(FullViewPort());
-    Clear(nullptr, (static_cast<std::uint32_t>(c2 & 0xFF) << 16) |
+    ClearPresentFadeTo((static_cast<std::uint32_t>(c2 & 0xFF) << 16) |
                        (static_cast<std::uint32_t>(c1 & 0xFF) << 8) |
                        static_cast<std::uint32_t>(c0 & 0xFF));
-    SetViewport(saved);
     ShowScreen();
     screen.fadeRunning = false;
     screen.fadedOut = true;
@@ -582,7 +581,7 @@ void VL_FadeIn(int tics) {
             tables[0][v] = FadeInValue(v, f);
         tables[1] = tables[0];
         tables[2] = tables[0];
-        SetPresentFade(tables);
+        SetPresentFade(tables, {FadeFormula::Kind::Up, f, {}});
         ShowScreen();
         FrameClock().CurrentReading = clock.TickCount();
     }

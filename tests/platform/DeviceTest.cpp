@@ -442,6 +442,69 @@ TEST(Device, ScaledSurfaceFollowsThePictureScaleSteps) {
     }
 }
 
+// A fade shows every value of every channel as its tables say, whether the
+// present pass looks the levels up or computes them from the formula given
+// (whose level, taken as it is, here and there falls short of the tables in
+// single precision), in both back-buffer modes.
+TEST(Device, FadedPresentShowsTheEntriesOfItsTables) {
+    using Kind = FadeFormula::Kind;
+    const auto towards = [](int v, int target, float f) {
+        return static_cast<std::uint8_t>(
+            v + static_cast<int>(std::trunc(static_cast<double>(f) * (target - v))));
+    };
+    const auto up = [](int v, float f) {
+        return static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(f) * v));
+    };
+    const FadeFormula formulas[] = {
+        {Kind::Towards, 3.0f / 429.0f, {0, 0, 0}}, // f x -143 just above -1
+        {Kind::Towards, 100.0f / 429.0f, {0x10, 0x20, 0x40}},
+        {Kind::Towards, 258.0f / 429.0f, {255, 0, 255}},
+        {Kind::Up, 210.0f / 429.0f, {}},
+        {Kind::Up, 0.5f, {}},
+        {Kind::Tables, 0.0f, {}},
+    };
+    for (const char* mode : {"window", "framebuffer"}) {
+        SCOPED_TRACE(mode);
+        ::setenv("VELMORA_BACK_BUFFER", mode, 1);
+        const ScopedDevice device(256, 2);
+        ::unsetenv("VELMORA_BACK_BUFFER");
+        // Column x: blue x, green 255 - x, red 37 x; the lower row the same.
+        std::vector<std::uint8_t> frame(256 * 2 * 4);
+        for (int i = 0; i < 512; ++i) {
+            const int x = i % 256;
+            frame[i * 4] = static_cast<std::uint8_t>(x);
+            frame[i * 4 + 1] = static_cast<std::uint8_t>(255 - x);
+            frame[i * 4 + 2] = static_cast<std::uint8_t>(x * 37);
+            frame[i * 4 + 3] = 255;
+        }
+        WriteBackBuffer(frame);
+        KeepPresentedFrames(true);
+        for (const FadeFormula& formula : formulas) {
+            SCOPED_TRACE(formula.level);
+            FadeTables tables{};
+            for (int c = 0; c < 3; ++c)
+                for (int v = 0; v < 256; ++v)
+                    tables[c][v] = formula.kind == Kind::Towards
+                                       ? towards(v, formula.targets[c], formula.level)
+                                   : formula.kind == Kind::Up ? up(v, formula.level)
+                                                              : static_cast<std::uint8_t>(255 - v);
+            SetPresentFade(tables, formula);
+            Present();
+            const std::vector<std::uint8_t>& shown = PresentedFrame();
+            ASSERT_EQ(shown.size(), frame.size());
+            int wrong = 0;
+            for (std::size_t i = 0; i < frame.size(); i += 4)
+                for (std::size_t c = 0; c < 3; ++c)
+                    wrong += shown[i + c] != tables[c][frame[i + c]];
+            EXPECT_EQ(wrong, 0);
+        }
+        ClearPresentFade();
+        Present();
+        EXPECT_EQ(PresentedFrame(), frame);
+        KeepPresentedFrames(false);
+    }
+}
+
 TEST(Device, FrameTextIsWhiteInTheTopLeftCorner) {
     const ScopedDevice device(640, 400);
     SetViewport(FullViewPort());

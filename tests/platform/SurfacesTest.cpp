@@ -2,6 +2,9 @@
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <string>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -96,6 +99,70 @@ TEST(PictureTable, PlacedPicturesAreClippedToTheScreen) {
     MakePictureSurface(*Picture(5), {}, 0, 0, 0, 8, false, palette, -1);
     EXPECT_FALSE(Picture(5)->Surface);
     ReleasePictureTable();
+}
+
+// Pictures copied at the screen sizes players pick show, pixel for pixel,
+// what their own scaling maps say: whole and broken factors across and
+// down, whole pictures and parts of them (as the tile atlas is copied)
+// placed anywhere.
+TEST(PictureTable, CopiesShowTheScaledPixelsAtEveryScreenSize) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{640, 400},  {1920, 1080}, {3840, 2160},
+                          {1280, 720}, {1600, 900},  {1366, 768}};
+    PaletteColours palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = static_cast<std::uint32_t>(i << 16 | (255 - i) << 8 | (i * 37 & 0xFF));
+    const auto pattern = [](int width, int height, int seed) {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+        for (int i = 0; i < width * height; ++i)
+            pixels[i] = static_cast<std::uint8_t>((i % width) * 7 + (i / width) * 13 + seed);
+        return pixels;
+    };
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const test::ScopedDevice device(size.width, size.height);
+        SetViewport(FullViewPort());
+        SizePictureTable(0, 2);
+        PictureEntry& full = *Picture(0);
+        PictureEntry& atlas = *Picture(1);
+        PictureEntry& small = *Picture(2);
+        MakePictureSurface(full, pattern(320, 200, 0), 0, 0, 320, 200, true, palette, -1);
+        MakePictureSurface(atlas, pattern(40, 56, 1), 0, 0, 40, 56, true, palette, -1);
+        MakePictureSurface(small, pattern(16, 7, 2), 203, 101, 16, 7, true, palette, -1);
+        ASSERT_TRUE(full.Surface && atlas.Surface && small.Surface);
+        Clear(nullptr, 0);
+        CopyPicture(full);
+        // A tile of the atlas cut at odd pixels, and a picture of a broken
+        // height at a broken place.
+        const ScreenRect part{ScaleX(8) + 1, ScaleY(8) + 1, ScaleX(24) - 1, ScaleY(40) - 1};
+        const int partX = ScaleX(97) + 3;
+        const int partY = ScaleY(51) + 1;
+        CopyRects(*atlas.Surface, part, partX, partY);
+        CopyPicture(small);
+        std::vector<std::uint8_t> screen;
+        ReadBackBuffer(screen);
+        const auto shown = [&](const PictureEntry& e, int sx, int sy) {
+            return palette[e.Pixels[static_cast<std::size_t>(sy) * e.RowStride + sx]];
+        };
+        const auto inside = [](const ScreenRect& r, int x, int y) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        const ScreenRect partOnScreen{partX, partY, partX + part.Width(), partY + part.Height()};
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                std::uint32_t expected = shown(full, x, y);
+                if (inside(small.DestRect, x, y))
+                    expected = shown(small, x - small.DestRect.left, y - small.DestRect.top);
+                else if (inside(partOnScreen, x, y))
+                    expected = shown(atlas, part.left + x - partX, part.top + y - partY);
+                wrong += test::PixelAt(screen, size.width, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        ReleasePictureTable();
+    }
 }
 
 TEST(PictureTable, ViewCentreInDesignUnits) {

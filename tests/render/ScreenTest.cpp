@@ -123,6 +123,24 @@ TEST_F(ScreenTest, MessageBoxGeometryAndTiles) {
     EXPECT_EQ(At(ScaleX(x0), ScaleY(y0 + 32)), 0u);
 }
 
+// A message box over a picture, once its pictures and its text are on the
+// device: one draw each for the picture, the frame's tiles, the box's inside
+// and its text, with no pixels sent to the device.
+TEST_F(ScreenTest, MessageBoxFrameDrawsOneBatchPerTextureAndUploadsNothing) {
+    SetupViewports(640, 400);
+    SetViewport(FullViewPort());
+    int ix = 0;
+    int iy = 0;
+    DrawFullScreenPicture(FixtureSource::FullScreen, -1);
+    DrawMessageBox("Are you sure?", 0, ix, iy);
+    ResetStats();
+    DrawFullScreenPicture(FixtureSource::FullScreen, -1);
+    DrawMessageBox("Are you sure?", 0, ix, iy);
+    EXPECT_EQ(Stats().drawCalls, 4);
+    EXPECT_EQ(Stats().uploads, 0);
+    EXPECT_EQ(Stats().presents, 1);
+}
+
 TEST_F(ScreenTest, FullScreenPicturesAndTheirLowerHalves) {
     DrawFullScreenPicture(FixtureSource::FullScreen, -1);
     EXPECT_EQ(At(639, 399), PaletteColour(3));
