@@ -364,7 +364,9 @@ void TitleLoop() {
                 break;
             }
         }
-        if (pressed)
+        // A quit (the window closed, a played file ended) leaves the screen
+        // as it is: the last frame shown is the title, not a faded one.
+        if (pressed || MenuQuitting())
             return;
         VL_FadeOutBlack();
         SetTitleIndex((index + 1) % 3);

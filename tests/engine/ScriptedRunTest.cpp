@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <spawn.h>
+#include <stb_image.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -277,6 +278,28 @@ TEST_F(ScriptedRunTest, ARunFromTheTitleIsRecordedWithoutAWarpAndReplaysThroughT
     int again = -1;
     EXPECT_EQ(Play(test::ReadFile(folder / "recorded.txt"), again), text);
     EXPECT_EQ(again, 0);
+}
+
+// A file that ends while the title is shown leaves the title as the last
+// frame: the end of the input quits at once instead of fading out first.
+TEST_F(ScriptedRunTest, AFileThatEndsOnTheTitleLeavesTheTitleShown) {
+    int status = -1;
+    Play("velmora-input 1\ngame wolf3d-shareware-1.4\nwait 2000\n", status,
+         {"--screenshot", folder / "title.png"});
+    ASSERT_EQ(status, 0);
+    int w = 0;
+    int h = 0;
+    int n = 0;
+    unsigned char* png = stbi_load((folder / "title.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr);
+    std::set<std::uint32_t> colours;
+    for (int i = 0; i < w * h; ++i)
+        colours.insert((static_cast<std::uint32_t>(png[i * 3]) << 16) | (png[i * 3 + 1] << 8) |
+                       png[i * 3 + 2]);
+    stbi_image_free(png);
+    EXPECT_EQ(w, 640);
+    // The title picture has dozens of colours; a faded-out screen has one.
+    EXPECT_GT(colours.size(), 16u);
 }
 
 // A file that loses the focus pauses the game for the frames that follow,
