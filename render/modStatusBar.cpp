@@ -6,7 +6,6 @@
 #include "world/Definitions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
