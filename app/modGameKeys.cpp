@@ -197,9 +197,7 @@ void PauseGame() {
             ShowScreen();
         }
     }
-    StatusBar().StatusRedraw = 2;
-    if (CurrentGame().PictureRoles[pt_sidebar] >= 0)
-        StatusBar().SideRedraw = 2;
+    RedrawStatusBars();
     FrameClock().CurrentReading = clock.TickCount();
     AcquireMouse(); // failures are ignored: the device may still be away
 }

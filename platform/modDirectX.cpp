@@ -94,10 +94,11 @@ struct DirectXState {
 
     // The 3D view's quads: opaque textures, and those with transparent
     // texels, whose alpha test (a discard) also keeps the rasteriser from
-    // testing depth before shading.
-    std::array<gl::Program, 2> quadPrograms;
-    std::array<GLint, 2> quadMatrix{-1, -1};
-    std::array<GLint, 2> quadTint{-1, -1};
+    // testing depth before shading; each tinted by the light, and untinted
+    // for the full white light.
+    std::array<gl::Program, 4> quadPrograms;
+    std::array<GLint, 4> quadMatrix{-1, -1, -1, -1};
+    std::array<GLint, 4> quadTint{-1, -1, -1, -1};
     // 2D batches: fills, copies, and copies of scaled surfaces through their
     // maps or by their steps, one program each (a software rasteriser runs
     // both sides of a branch).
@@ -197,8 +198,10 @@ void main() {
 }
 )";
 
-// Alpha test: texels with alpha below 8 of 255 are not drawn. Compiled with
-// and without it, ALPHA_TEST defined before it.
+// Alpha test: texels with alpha below 8 of 255 are not drawn. The tint
+// multiplies each texel by the light (white leaves it as it is, so the
+// software rasteriser is spared the multiply then). Compiled for each kind,
+// ALPHA_TEST and TINT defined before it.
 const char* const QuadFragmentShader = R"(
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
@@ -210,7 +213,11 @@ void main() {
     if (floor(texel.a * 255.0 + 0.5) < 8.0)
         discard;
 #endif
+#if TINT
     oColour = vec4(texel.rgb * uTint, texel.a);
+#else
+    oColour = texel;
+#endif
 }
 )";
 
@@ -218,10 +225,17 @@ void main() {
 constexpr std::uint8_t AlphaTestLimit = 8;
 
 // Indices of the quad programs.
-enum QuadKind { QuadOpaque = 0, QuadAlphaTested = 1 };
+enum QuadKind {
+    QuadOpaque = 0,
+    QuadAlphaTested = 1,
+    QuadTintedOpaque = 2,
+    QuadTintedAlphaTested = 3
+};
 const char* const QuadKindDefines[] = {
-    "#version 330 core\n#define ALPHA_TEST 0\n",
-    "#version 330 core\n#define ALPHA_TEST 1\n",
+    "#version 330 core\n#define ALPHA_TEST 0\n#define TINT 0\n",
+    "#version 330 core\n#define ALPHA_TEST 1\n#define TINT 0\n",
+    "#version 330 core\n#define ALPHA_TEST 0\n#define TINT 1\n",
+    "#version 330 core\n#define ALPHA_TEST 1\n#define TINT 1\n",
 };
 
 const char* const FlatVertexShader = R"(#version 330 core
@@ -534,15 +548,33 @@ bool TextureOpaque(int index) {
     return texture == nullptr || texture->Opaque();
 }
 
+// The tinted kinds are made when a light first needs them (flashes are
+// rare, and each program holds the rasteriser's code for it).
+void MakeQuadProgram(int kind) {
+    const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
+    dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
+    if (!dx.quadPrograms[kind])
+        QuitWithMessage("Error creating d3dDevice!");
+    const GLuint program = dx.quadPrograms[kind].Get();
+    dx.quadMatrix[kind] = glGetUniformLocation(program, "uMatrix");
+    dx.quadTint[kind] = glGetUniformLocation(program, "uTint");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+}
+
 void DrawQuadVertices(const WorldVertex* vertices, std::size_t count, GLuint texture,
                       bool opaque, const Matrix4& matrix, std::uint32_t tint, const Viewport& vp,
                       bool scissor) {
-    const int kind = opaque ? QuadOpaque : QuadAlphaTested;
+    const bool tinted = (tint & 0x00FFFFFF) != 0x00FFFFFF;
+    const int kind = (opaque ? QuadOpaque : QuadAlphaTested) + (tinted ? QuadTintedOpaque : 0);
+    if (!dx.quadPrograms[kind])
+        MakeQuadProgram(kind);
     glUseProgram(dx.quadPrograms[kind].Get());
     glUniformMatrix4fv(dx.quadMatrix[kind], 1, GL_FALSE, matrix.m.data());
-    glUniform3f(dx.quadTint[kind], static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(tint & 0xFF) / 255.0f);
+    if (tinted)
+        glUniform3f(dx.quadTint[kind], static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
+                    static_cast<float>(tint & 0xFF) / 255.0f);
     ApplyGlViewport(scissor ? dx.fullViewPort : vp);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
@@ -807,17 +839,8 @@ GLuint PresentProgram(int kind) {
 }
 
 void MakePipelines() {
-    for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind) {
-        const std::string fragment = std::string(QuadKindDefines[kind]) + QuadFragmentShader;
-        dx.quadPrograms[kind] = LinkProgram(QuadVertexShader, fragment.c_str());
-        if (!dx.quadPrograms[kind])
-            QuitWithMessage("Error creating d3dDevice!");
-        const GLuint program = dx.quadPrograms[kind].Get();
-        dx.quadMatrix[kind] = glGetUniformLocation(program, "uMatrix");
-        dx.quadTint[kind] = glGetUniformLocation(program, "uTint");
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
-    }
+    for (int kind = QuadOpaque; kind <= QuadAlphaTested; ++kind)
+        MakeQuadProgram(kind);
     for (int kind = FlatFill; kind <= FlatSampledCopy; ++kind) {
         if (kind == FlatSampledCopy) {
             dx.flatPrograms[kind] = LinkProgram(SampledVertexShader, SampledFragmentShader);
@@ -1711,6 +1734,32 @@ void Clear(const ScreenRect* rect, std::uint32_t colour) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void ClearView() {
+    if (!dx.context)
+        return;
+    Flush();
+    BindBackBuffer();
+    // Depth over the whole buffer: nothing outside the view tests it, and a
+    // clear of less than the buffer costs the rasteriser a draw of its own.
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // The two colours in one fill, not two scissored clears.
+    const Viewport& v = dx.viewport;
+    const ScreenRect view{v.X, v.Y, v.X + v.Width, v.Y + v.Height};
+    Begin(BatchKind::Fill, 0);
+    for (int i = 0; i < 2; ++i) {
+        const ScreenRect& h = dx.viewHalves[i];
+        const int left = std::max({h.left, view.left, 0});
+        const int top = std::max({h.top, view.top, 0});
+        const int right = std::min({h.right, view.right, dx.width});
+        const int bottom = std::min({h.bottom, view.bottom, dx.height});
+        if (right > left && bottom > top)
+            AddFlatRect(left, top, right, bottom, 0, 0, dx.clearColours[i] & 0x00FFFFFF);
+    }
 }
 
 namespace {

@@ -238,6 +238,10 @@ void Present();
 // Fills a rectangle (nullptr: the whole viewport) with a colour and resets
 // depth to 1.0; clipped to the current viewport.
 void Clear(const ScreenRect* rect, std::uint32_t colour);
+// The 3D view's start: ViewHalves filled with the ceiling and floor
+// colours (clipped to the current viewport) and depth reset to 1.0 over the
+// whole back buffer.
+void ClearView();
 // Copies a rectangle of a surface to (x, y) of the back buffer, unscaled and
 // opaque; clipped to the screen.
 void CopyRects(const ImageSurface& source, const ScreenRect& sourceRect, int x, int y);

@@ -81,9 +81,7 @@ bool SetSpriteQuad(Draw3DState& state, const DrawQuad& quad, const Camera& c, bo
 } // namespace
 
 void Draw3DView(World& world, Draw3DState& state, const Draw3DOptions& options) {
-    const auto& halves = ViewHalves();
-    Clear(&halves[0], ClearColours()[0]);
-    Clear(&halves[1], ClearColours()[1]);
+    ClearView();
     BeginScene();
     AnimateWalls(world, options.frameMs);
     BuildFrame(world, state, options);

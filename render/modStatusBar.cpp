@@ -44,12 +44,25 @@ CanvasItem PictureItem(int chunk, int x, int y, int width, int height, const Scr
 // often the place changed.
 using Canvas = std::vector<CanvasItem>;
 
+// What of the status bar a copy covers: the places of the pictures drawn
+// since the copy before last, or the whole bar (until it was first copied
+// whole, and for two copies after a text, a request for the whole bar or a
+// counter set from outside).
+struct BarChange {
+    bool shown = false;   // copied whole since the game was set
+    int wholeCopies = 0;  // copies of the whole bar still owed
+    ScreenRect fresh{};   // places drawn since the last copy, in screen
+    ScreenRect copied{};  // pixels from the bar's top-left corner; copied once
+    std::int32_t redraw = 0; // the counter as this module last left it
+};
+
 struct BarState {
     const GameDefinition* game = nullptr;
     World* world = nullptr;
     StatusBarState status;
     Canvas canvas;     // the status bar's
     Canvas sideCanvas; // the side bar's
+    BarChange change;  // the status bar's
 };
 
 BarState bar;
@@ -82,25 +95,28 @@ bool Covers(const CanvasItem& top, const CanvasItem& under) {
            top.y + top.height >= under.y + under.height;
 }
 
-// Copies one item onto the back buffer inside the bar's rectangle.
-void CopyItem(const CanvasItem& item, const ScreenRect& barRect) {
+// Copies one item onto the back buffer inside clip, a part of the bar's
+// rectangle.
+void CopyItem(const CanvasItem& item, const ScreenRect& barRect, const ScreenRect& clip) {
     if (item.chunk < 0) {
         if (item.ink)
-            DrawTextInk(*item.ink, item.colour, barRect.left, barRect.top, item.x, item.y, barRect);
+            DrawTextInk(*item.ink, item.colour, barRect.left, barRect.top, item.x, item.y, clip);
         return;
     }
     const PictureEntry* entry = Picture(item.chunk);
     if (entry == nullptr || !entry->Surface)
         return;
-    const int left = barRect.left + ScaleX(item.x);
-    const int top = barRect.top + ScaleY(item.y);
-    const int right = std::min(barRect.right, left + item.source.right - item.source.left);
-    const int bottom = std::min(barRect.bottom, top + item.source.bottom - item.source.top);
+    const int x = barRect.left + ScaleX(item.x);
+    const int y = barRect.top + ScaleY(item.y);
+    const int left = std::max(x, clip.left);
+    const int top = std::max(y, clip.top);
+    const int right = std::min(clip.right, x + item.source.right - item.source.left);
+    const int bottom = std::min(clip.bottom, y + item.source.bottom - item.source.top);
     if (right <= left || bottom <= top)
         return;
     CopyRects(*entry->Surface,
-              {item.source.left, item.source.top, item.source.left + right - left,
-               item.source.top + bottom - top},
+              {item.source.left + left - x, item.source.top + top - y,
+               item.source.left + right - x, item.source.top + bottom - y},
               left, top);
 }
 
@@ -124,6 +140,7 @@ void SetStatusBarGame(const GameDefinition* game, World* world) {
     bar.world = world;
     bar.canvas.clear();
     bar.sideCanvas.clear();
+    bar.change = {};
     bar.status = {};
 }
 
@@ -138,9 +155,45 @@ void AddTo(Canvas& canvas, const CanvasItem& item) {
     canvas.push_back(item);
 }
 
+// Where a picture item lands, from the bar's top-left corner, as CopyItem
+// copies it.
+ScreenRect ItemPlace(const CanvasItem& item) {
+    const int left = ScaleX(item.x);
+    const int top = ScaleY(item.y);
+    return {left, top, left + item.source.right - item.source.left,
+            top + item.source.bottom - item.source.top};
+}
+
+ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
+    if (a.Width() <= 0 || a.Height() <= 0)
+        return b;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+void RedrawWholeBar() {
+    bar.status.StatusRedraw = 2;
+    bar.change.wholeCopies = 2;
+    bar.change.redraw = 2;
+}
+
+// The item and those it hides mark their places for the next two copies.
 void AddCanvasItem(const CanvasItem& item) {
+    BarChange& change = bar.change;
+    bool whole = item.chunk < 0 || bar.status.StatusRedraw != change.redraw;
+    ScreenRect places = item.chunk < 0 ? ScreenRect{} : ItemPlace(item);
+    for (const CanvasItem& under : bar.canvas) {
+        if (!Covers(item, under))
+            continue;
+        whole = whole || under.chunk < 0;
+        places = Union(places, ItemPlace(under));
+    }
+    change.fresh = Union(change.fresh, places);
+    if (whole)
+        change.wholeCopies = 2;
     AddTo(bar.canvas, item);
     bar.status.StatusRedraw = 2;
+    change.redraw = 2;
 }
 
 // Texts of the bars are drawn in the message boxes' font, whichever font the
@@ -262,8 +315,9 @@ void DrawStatusPic(int chunk, int x, int y) {
             return;
         AddCanvasItem(PictureItem(chunk, x, y, entry->SourceWidth, entry->SourceHeight,
                                   {0, 0, entry->Width, entry->Height}));
+    } else {
+        RedrawWholeBar();
     }
-    bar.status.StatusRedraw = 2;
 }
 
 void DrawStatusTile(int column, int y, int chunk) {
@@ -638,17 +692,18 @@ void ShowScroll(int n) {
     WaitForKey(false);
     SetViewport(saved);
     // The scroll covered both bars.
+    RedrawStatusBars();
+}
+
+void RedrawStatusBars() {
     if (BarPicture() != nullptr)
-        bar.status.StatusRedraw = 2;
+        RedrawWholeBar();
     if (SidePicture() != nullptr)
         bar.status.SideRedraw = 2;
 }
 
 void DrawAllStatus() {
-    if (BarPicture() != nullptr)
-        bar.status.StatusRedraw = 2;
-    if (SidePicture() != nullptr)
-        bar.status.SideRedraw = 2;
+    RedrawStatusBars();
     DrawFace();
     DrawHealth();
     DrawLives();
@@ -724,14 +779,53 @@ void CopyCanvas(const PictureEntry* picture, const Canvas& canvas, std::int32_t&
         return;
     CopyPicture(*picture);
     for (const CanvasItem& item : canvas)
-        CopyItem(item, picture->DestRect);
+        CopyItem(item, picture->DestRect, picture->DestRect);
     redraw -= 1;
+}
+
+// The bar's picture and items inside the screen rectangle part only: the
+// rest of the bar is on the back buffer from an earlier copy.
+void CopyCanvasPart(const PictureEntry& picture, const Canvas& canvas, const ScreenRect& part) {
+    const ScreenRect& d = picture.DestRect;
+    const ScreenRect clip{std::max(d.left, part.left), std::max(d.top, part.top),
+                          std::min(d.right, part.right), std::min(d.bottom, part.bottom)};
+    if (clip.Width() <= 0 || clip.Height() <= 0)
+        return;
+    const ScreenRect& s = picture.SourceRect;
+    CopyRects(*picture.Surface,
+              {s.left + clip.left - d.left, s.top + clip.top - d.top,
+               s.left + clip.right - d.left, s.top + clip.bottom - d.top},
+              clip.left, clip.top);
+    for (const CanvasItem& item : canvas)
+        CopyItem(item, d, clip);
+}
+
+void CopyStatusBar() {
+    const PictureEntry* picture = BarPicture();
+    std::int32_t& redraw = bar.status.StatusRedraw;
+    BarChange& change = bar.change;
+    if (redraw <= 0 || picture == nullptr)
+        return;
+    if (!change.shown || change.wholeCopies > 0 || redraw != change.redraw) {
+        CopyCanvas(picture, bar.canvas, redraw);
+        change.shown = true;
+    } else {
+        const ScreenRect& d = picture->DestRect;
+        const ScreenRect r = Union(change.fresh, change.copied);
+        CopyCanvasPart(*picture, bar.canvas,
+                       {d.left + r.left, d.top + r.top, d.left + r.right, d.top + r.bottom});
+        redraw -= 1;
+    }
+    change.wholeCopies = std::max(0, change.wholeCopies - 1);
+    change.copied = change.fresh;
+    change.fresh = {};
+    change.redraw = redraw;
 }
 
 } // namespace
 
 void CopyStatusCanvases() {
-    CopyCanvas(BarPicture(), bar.canvas, bar.status.StatusRedraw);
+    CopyStatusBar();
     CopyCanvas(SidePicture(), bar.sideCanvas, bar.status.SideRedraw);
 }
 

@@ -8,7 +8,8 @@
 // the canvas copies the bar and its items on the device. The 3D view copies
 // it to the screen while its redraw counter is above 0: the device keeps the
 // back buffer between frames and the view clears only its own viewport, so
-// two copies after a change are enough.
+// two copies after a change are enough, and of the status bar only the
+// places of the pictures drawn since (the face is drawn again every pass).
 #pragma once
 
 #include "script/GameDefinition.h"
@@ -50,6 +51,9 @@ void DrawSidePic(int chunk, int x, int y, int sourceTop = 0);
 void TileNumber(int x, int y, std::int32_t number, int width);
 
 void DrawAllStatus();
+// Both bars copied whole for the next two frames (after something drew over
+// them).
+void RedrawStatusBars();
 // A pick-up face (picture chunk), or -1 to recompute it from the health.
 void DrawFace(int picture = -1);
 // The idle animation, every pass of the play loop.

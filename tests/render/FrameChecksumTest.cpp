@@ -1,10 +1,12 @@
 // Whole frames of the real shareware data, pixel for pixel: a 2D screen, a
-// fade at its middle step and the 3D view of the first map, each reduced to
-// a hash of its colours. Changes that only make drawing cheaper must leave
-// every hash as it is; a change of the picture on purpose updates them.
+// fade at its middle step, the 3D view of the first map and views with
+// actors and objects in front of walls, each reduced to a hash of its
+// colours. Changes that only make drawing cheaper must leave every hash as
+// it is; a change of the picture on purpose updates them.
 #include "app/frmGame.h"
 #include "app/modDataClasses.h"
 #include "platform/modDirectX.h"
+#include "render/modFading.h"
 #include "render/modScreen.h"
 #include "tests/support/EngineHarness.h"
 
@@ -50,7 +52,7 @@ struct Size {
 enum class BackBuffer { Window, Framebuffer };
 
 class FrameChecksumTest : public ::testing::TestWithParam<std::tuple<Size, BackBuffer>> {
-protected:
+  protected:
     void SetUp() override {
         VELMORA_REQUIRE_GAMEDATA(found, "wolf3d-shareware-1.4");
         VELMORA_REQUIRE_SCRIPT(foundScript, "WL1.zpk");
@@ -92,11 +94,11 @@ TEST_P(TitleScreen, IsTheSamePicture) {
     SaveOnMismatch(shown == size.hash, "title.png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TitleScreen,
-                         ::testing::Combine(::testing::Values(Size{640, 400, 0x9506e71fdd627555ull},
-                                                              Size{1920, 1080, 0xa6c5b414563ef62dull}),
-                                            ::testing::Values(BackBuffer::Window,
-                                                              BackBuffer::Framebuffer)));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TitleScreen,
+    ::testing::Combine(::testing::Values(Size{640, 400, 0x9506e71fdd627555ull},
+                                         Size{1920, 1080, 0xa6c5b414563ef62dull}),
+                       ::testing::Values(BackBuffer::Window, BackBuffer::Framebuffer)));
 
 // The fade-in of the first map: the frame shown halfway through it.
 class FadeIn : public FrameChecksumTest {};
@@ -123,10 +125,10 @@ TEST_P(FadeIn, ShowsTheSameMiddleStep) {
     EXPECT_NE(steps[15], steps[16]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FadeIn,
-                         ::testing::Combine(::testing::Values(Size{640, 400, 0x6480f1bbc4627150ull}),
-                                            ::testing::Values(BackBuffer::Window,
-                                                              BackBuffer::Framebuffer)));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FadeIn,
+    ::testing::Combine(::testing::Values(Size{640, 400, 0x6480f1bbc4627150ull}),
+                       ::testing::Values(BackBuffer::Window, BackBuffer::Framebuffer)));
 
 // The first frames of the first map once faded in: the 3D view, the weapon,
 // the status bar and the frame-rate line.
@@ -147,11 +149,90 @@ TEST_P(FirstMapView, IsTheSamePicture) {
     SaveOnMismatch(shown == size.hash, "firstmap.png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FirstMapView,
-                         ::testing::Combine(::testing::Values(Size{640, 400, 0x61d656ebad69a65dull},
-                                                              Size{1920, 1080, 0x9307b9cc25c754a5ull}),
-                                            ::testing::Values(BackBuffer::Window,
-                                                              BackBuffer::Framebuffer)));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FirstMapView,
+    ::testing::Combine(::testing::Values(Size{640, 400, 0x61d656ebad69a65dull},
+                                         Size{1920, 1080, 0x9307b9cc25c754a5ull}),
+                       ::testing::Values(BackBuffer::Window, BackBuffer::Framebuffer)));
+
+// Views with actors and static objects in front of walls, drawn where the
+// camera is put (the actors are not run: only the drawing is under test),
+// one of them through a damage flash's tint.
+struct ViewPlace {
+    const char* name;
+    int map; // 0-based
+    int skill;
+    float x;
+    float y;
+    int angle;
+    int actors; // drawn, and marked visible
+};
+constexpr ViewPlace FirstMapGuards{"first map, guards", 0, 3, 6.5f, 14.5f, 315, 6};
+constexpr ViewPlace E1M9Statics{"E1M9, statics", 8, 2, 33.5f, 51.5f, 45, 0};
+
+struct ActorView {
+    const ViewPlace* place;
+    bool flash;
+    Size size;
+};
+
+class ActorsInView : public ::testing::TestWithParam<std::tuple<ActorView, BackBuffer>> {
+  protected:
+    void TearDown() override {
+        ClearFlashes();
+        UpdateFlash(0);
+        KeepPresentedFrames(false);
+        ::unsetenv("VELMORA_BACK_BUFFER");
+    }
+};
+
+TEST_P(ActorsInView, IsTheSamePicture) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    const ActorView view = std::get<0>(GetParam());
+    const ViewPlace& place = *view.place;
+    SCOPED_TRACE(place.name);
+    if (std::get<1>(GetParam()) == BackBuffer::Framebuffer)
+        ::setenv("VELMORA_BACK_BUFFER", "framebuffer", 1);
+    test::HarnessOptions options;
+    options.width = view.size.width;
+    options.height = view.size.height;
+    options.map = place.map;
+    options.skill = place.skill;
+    test::EngineHarness h(folder, script, options);
+    h.RunPasses(2); // faded in
+    ASSERT_FALSE(FadeRunning());
+    World& world = h.World();
+    world.player.camera.PosX = place.x;
+    world.player.camera.PosY = place.y;
+    world.player.camera.Angle = place.angle;
+    SetCamera(world);
+    if (view.flash) {
+        StartDamageFlash(20);
+        UpdateFlash(0);
+        ASSERT_NE(Ambient(), 0x00FFFFFFu);
+    }
+    KeepPresentedFrames(true);
+    Hooks().Draw3DView();
+    int actorsDrawn = 0;
+    for (int a = 1; a <= world.actors.Count(); ++a)
+        actorsDrawn += (world.actors.Actors[a].Flags & kActorVisible) ? 1 : 0;
+    EXPECT_EQ(actorsDrawn, place.actors);
+    const std::uint64_t shown = ColourHash(PresentedFrame());
+    EXPECT_EQ(shown, view.size.hash) << std::hex << "0x" << shown;
+    EXPECT_EQ(BackBufferHash(), view.size.hash);
+    SaveOnMismatch(shown == view.size.hash,
+                   "actors-" + std::to_string(place.map) + (view.flash ? "-flash" : "") + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ActorsInView,
+    ::testing::Combine(
+        ::testing::Values(ActorView{&FirstMapGuards, false, {640, 400, 0xbbb3b2af67e5a499ull}},
+                          ActorView{&FirstMapGuards, false, {1920, 1080, 0x108369ac6ac77f8dull}},
+                          ActorView{&FirstMapGuards, true, {640, 400, 0x93e55211b6cc268cull}},
+                          ActorView{&E1M9Statics, false, {640, 400, 0x847f3088ac78eeedull}}),
+        ::testing::Values(BackBuffer::Window, BackBuffer::Framebuffer)));
 
 // The program stops and starts the devices in the other back-buffer mode
 // when the resolution or mode changes; games started in one process, one

@@ -398,5 +398,68 @@ TEST_P(RealStatusBar, MatchesTheBarAndDigitPictures) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RealStatusBar,
                          ::testing::Values(std::make_tuple(640, 400), std::make_tuple(1920, 1080)));
 
+// Once the bar is on the screen, a copy covers only the places of what
+// changed in the last two (the face is drawn again every pass): a mark
+// elsewhere on the bar stays until the whole bar is asked for, and the
+// places copied build the bar a whole copy draws, pixel for pixel.
+class RealStatusBarChanges : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(RealStatusBarChanges, AreCopiedWhereTheyLandAndBuildTheWholeBar) {
+    VELMORA_REQUIRE_GAMEDATA(folder, "wolf3d-shareware-1.4");
+    VELMORA_REQUIRE_SCRIPT(script, "WL1.zpk");
+    test::HarnessOptions options;
+    options.width = std::get<0>(GetParam());
+    options.height = std::get<1>(GetParam());
+    test::EngineHarness h(folder, script, options);
+    h.RunPasses(4);
+    const ScreenRect bar = Picture(CurrentGame().PictureRoles[pt_statusbar])->DestRect;
+    const ScreenRect mark{bar.left + 1, bar.top + 1, bar.left + 4, bar.top + 4};
+    FillRects(std::span(&mark, 1), 0x00FF00FF);
+    const auto barPixels = [&] {
+        const std::vector<std::uint8_t> frame = h.ReadPixels();
+        std::vector<std::uint8_t> rows;
+        for (int y = bar.top; y < bar.bottom; ++y) {
+            const auto row =
+                frame.begin() + (static_cast<std::ptrdiff_t>(y) * ScreenWidth() + bar.left) * 4;
+            rows.insert(rows.end(), row, row + static_cast<std::ptrdiff_t>(bar.Width()) * 4);
+        }
+        return rows;
+    };
+    Player& player = h.World().player;
+    const std::pair<int, int> changes[] = {{1234567, 7}, {42, 100}, {0, 3}};
+    for (const auto& [score, health] : changes) {
+        player.Score = score;
+        player.Health = health;
+        player.Ammo += 11;
+        player.Keys ^= 3;
+        Hooks().DrawScore();
+        Hooks().RedrawStatusItem(StatusItem::Health);
+        Hooks().RedrawStatusItem(StatusItem::Ammo);
+        Hooks().DrawKeys();
+        h.RunPasses(1);
+    }
+    h.RunPasses(2);
+    // A digit over the face's right half and the ammo drawn the copy after:
+    // the face straddles the edges of what the second copy covers.
+    DrawStatusPic(CurrentGame().PictureRoles[pt_num0] + 8, 150, 20);
+    CopyStatusCanvases();
+    Hooks().RedrawStatusItem(StatusItem::Ammo);
+    CopyStatusCanvases();
+    CopyStatusCanvases();
+    EXPECT_EQ(h.Pixel(mark.left, mark.top), 0xFF00FFu);
+    const std::vector<std::uint8_t> copiedInPlaces = barPixels();
+
+    RedrawStatusBars();
+    SetViewport(FullViewPort());
+    Clear(nullptr, 0);
+    CopyStatusCanvases();
+    EXPECT_NE(h.Pixel(mark.left, mark.top), 0xFF00FFu);
+    FillRects(std::span(&mark, 1), 0x00FF00FF);
+    EXPECT_TRUE(copiedInPlaces == barPixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RealStatusBarChanges,
+                         ::testing::Values(std::make_tuple(640, 400), std::make_tuple(1920, 1080)));
+
 } // namespace
 } // namespace velmora
