@@ -226,6 +226,17 @@ int DistinctColours(const demo::Canvas& canvas) {
     return static_cast<int>(std::set<std::uint8_t>(canvas.Pixels().begin(), canvas.Pixels().end()).size());
 }
 
+// Images told apart by equality alone: GCC 12 at -O3 warns falsely inside
+// the ordering of byte vectors that a set of them needs.
+int DistinctImages(const std::vector<std::vector<std::uint8_t>>& images) {
+    int distinct = 0;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        if (std::find(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(i), images[i]) ==
+            images.begin() + static_cast<std::ptrdiff_t>(i))
+            ++distinct;
+    return distinct;
+}
+
 double OpaqueShare(const demo::Canvas& canvas) {
     const auto& p = canvas.Pixels();
     return static_cast<double>(std::count_if(p.begin(), p.end(), [](std::uint8_t c) { return c != 255; })) /
@@ -261,14 +272,14 @@ TEST(DemoArt, SpritesStandOnTransparencyAndTheEnemyTurns) {
         EXPECT_GE(DistinctColours(sprite), 5) << "shaded, " << static_cast<int>(prop);
     }
     // Eight different views of a walking frame, and every pose different.
-    std::set<std::vector<std::uint8_t>> views;
+    std::vector<std::vector<std::uint8_t>> views;
     for (int r = 0; r < 8; ++r)
-        views.insert(demo::EnemySprite(demo::EnemyPose::Walk1, r).Pixels());
-    EXPECT_EQ(views.size(), 8u);
-    std::set<std::vector<std::uint8_t>> poses;
+        views.push_back(demo::EnemySprite(demo::EnemyPose::Walk1, r).Pixels());
+    EXPECT_EQ(DistinctImages(views), 8);
+    std::vector<std::vector<std::uint8_t>> poses;
     for (int p = 0; p <= static_cast<int>(demo::EnemyPose::Shoot3); ++p)
-        poses.insert(demo::EnemySprite(static_cast<demo::EnemyPose>(p), 0).Pixels());
-    EXPECT_EQ(poses.size(), static_cast<std::size_t>(demo::EnemyPose::Shoot3) + 1);
+        poses.push_back(demo::EnemySprite(static_cast<demo::EnemyPose>(p), 0).Pixels());
+    EXPECT_EQ(DistinctImages(poses), static_cast<int>(demo::EnemyPose::Shoot3) + 1);
     for (const demo::PlayerWeapon w : {demo::PlayerWeapon::Baton, demo::PlayerWeapon::Pistol,
                                        demo::PlayerWeapon::Repeater})
         EXPECT_NE(demo::WeaponSprite(w, 0).Pixels(), demo::WeaponSprite(w, 2).Pixels()) << "the attack shows";
