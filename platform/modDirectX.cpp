@@ -517,6 +517,17 @@ GLuint BackBufferName() { return dx.direct ? 0 : dx.backBuffer.Get(); }
 
 void BindBackBuffer() { glBindFramebuffer(GL_FRAMEBUFFER, BackBufferName()); }
 
+// Colour and depth of the bound framebuffer, inside the scissor when one is
+// on.
+void ClearColourAndDepth(std::uint32_t colour) {
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 // Where the back buffer's pixels are read from: during a fade on a direct
 // window, the frame kept aside.
 GLuint ReadBackBufferName() {
@@ -1556,12 +1567,7 @@ void ClearPresentFadeTo(std::uint32_t colour) {
     dx.fading = false;
     BindBackBuffer();
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearColourAndDepth(colour);
 }
 
 void ClearPresentFade() {
@@ -1727,12 +1733,7 @@ void Clear(const ScreenRect* rect, std::uint32_t colour) {
     BindBackBuffer();
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, r.Width(), r.Height());
-    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearColourAndDepth(colour);
     glDisable(GL_SCISSOR_TEST);
 }
 
