@@ -252,6 +252,9 @@ BENCHMARK_DEFINE_F(ScreenBench, FadeStepOverClearAndPresent)(benchmark::State& s
         fades += BenchClock::now() - t0;
         DrawFullScreenPicture(Picture, -1);
         DrawString("Press a key to begin", 15, 0, 186, true);
+        // Finished here, so that the redraw's queued work is not timed as
+        // part of the fade in's first step.
+        FinishDrawing();
         t0 = BenchClock::now();
         VL_FadeInDefault();
         FinishDrawing();
