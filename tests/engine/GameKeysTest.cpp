@@ -26,15 +26,8 @@ constexpr int kTab = 15;
 constexpr int kQ = 16; // a key of no action and no debug use: it ends boxes
 constexpr int kReturn = 28;
 
-class GameKeysTest : public ::testing::Test {
+class GameKeysTest : public test::ShareWareTest {
   protected:
-    void SetUp() override {
-        folder_ = test::GameDataFolder("wolf3d-shareware-1.4");
-        script_ = test::ScriptPath("WL1.zpk");
-        if (folder_.empty() || script_.empty())
-            GTEST_SKIP() << "shareware data or WL1.zpk not found";
-    }
-
     // God mode and no-clip outlive a game (a new game keeps them): none
     // is left for the tests after these.
     void TearDown() override {
@@ -65,9 +58,6 @@ class GameKeysTest : public ::testing::Test {
             h.Release(code);
         h.RunPasses(1);
     }
-
-    std::string folder_;
-    std::string script_;
 };
 
 TEST_F(GameKeysTest, EachDebugKeyDoesItsOneThingOnlyWithTab) {

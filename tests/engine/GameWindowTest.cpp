@@ -148,17 +148,7 @@ TEST(LoadDataFiles, MissingFolderEndsTheProgram) {
     }
 }
 
-class ShareWareTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = test::GameDataFolder("wolf3d-shareware-1.4");
-        script_ = test::ScriptPath("WL1.zpk");
-        if (folder_.empty() || script_.empty())
-            GTEST_SKIP() << "shareware data or WL1.zpk not found";
-    }
-    std::string folder_;
-    std::string script_;
-};
+using ShareWareTest = test::ShareWareTest;
 
 TEST_F(ShareWareTest, FirstPassFadesTheLevelViewIn) {
     test::EngineHarness h(folder_, script_);

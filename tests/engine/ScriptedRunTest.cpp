@@ -58,6 +58,20 @@ class ScriptedRunTest : public ::testing::Test {
         return FileHasData(folder / "state.json") ? test::ReadFile(folder / "state.json") : "";
     }
 
+    // Plays a recording taken in a harness, named as the program names the
+    // shareware set and script that it played.
+    std::string PlayRecording(InputScript recording, int& status) {
+        LoadRequest request;
+        request.gameFolder = folder.Root() + "/Games/" + SharewareSet;
+        request.scriptPath = folder.Root() + "/Scripts/WL1.zpk";
+        const RunSource source = DescribeRunSource(request);
+        recording.game = source.game;
+        recording.script = source.scriptName;
+        recording.scriptSha256 = source.scriptSha256;
+        recording.dataExtension = source.dataExtension;
+        return Play(InputScriptText(recording), status);
+    }
+
     test::PlayFolder folder;
 };
 
@@ -245,16 +259,8 @@ TEST_F(ScriptedRunTest, AHarnessRunRecordedAndPlayedBackEndsInTheSameState) {
     EXPECT_EQ(recording.warpEpisode, 1);
     EXPECT_EQ(recording.warpMap, 1);
 
-    LoadRequest request;
-    request.gameFolder = folder.Root() + "/Games/" + SharewareSet;
-    request.scriptPath = folder.Root() + "/Scripts/WL1.zpk";
-    const RunSource source = DescribeRunSource(request);
-    recording.game = source.game;
-    recording.script = source.scriptName;
-    recording.scriptSha256 = source.scriptSha256;
-    recording.dataExtension = source.dataExtension;
     int status = -1;
-    EXPECT_EQ(Play(InputScriptText(recording), status), original);
+    EXPECT_EQ(PlayRecording(recording, status), original);
     EXPECT_EQ(status, 0);
 }
 
@@ -510,16 +516,8 @@ TEST_F(ScriptedRunTest, ARecordedPausePlaysBackAsItWasPlayed) {
     EXPECT_TRUE(std::any_of(recording.runs.begin(), recording.runs.end(),
                             [](const FrameRun& run) { return run.frame.unfocused; }));
 
-    LoadRequest request;
-    request.gameFolder = folder.Root() + "/Games/" + SharewareSet;
-    request.scriptPath = folder.Root() + "/Scripts/WL1.zpk";
-    const RunSource source = DescribeRunSource(request);
-    recording.game = source.game;
-    recording.script = source.scriptName;
-    recording.scriptSha256 = source.scriptSha256;
-    recording.dataExtension = source.dataExtension;
     int status = -1;
-    EXPECT_EQ(Play(InputScriptText(recording), status), original);
+    EXPECT_EQ(PlayRecording(recording, status), original);
     EXPECT_EQ(status, 0);
 }
 

@@ -39,21 +39,13 @@ constexpr int kUp = 200;
 constexpr int kRight = 205;
 constexpr int kDown = 208;
 
-class ShareWareMenus : public ::testing::Test {
+class ShareWareMenus : public test::ShareWareTest {
 protected:
-    void SetUp() override {
-        folder_ = test::GameDataFolder("wolf3d-shareware-1.4");
-        script_ = test::ScriptPath("WL1.zpk");
-        if (folder_.empty() || script_.empty())
-            GTEST_SKIP() << "shareware data or WL1.zpk not found";
-    }
     test::HarnessOptions NoLevel() const {
         test::HarnessOptions options;
         options.startLevel = false;
         return options;
     }
-    std::string folder_;
-    std::string script_;
 };
 
 // The level of the game the menus chose, started as the game loop does.

@@ -37,6 +37,20 @@ std::string ScriptPath(const std::string& name);
     if (var.empty())                                                                               \
     GTEST_SKIP() << "script " << (name) << " not found"
 
+// Tests on the real shareware set with its shipped script, skipped without
+// either; a fixture's own SetUp calls this one first.
+class ShareWareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = GameDataFolder("wolf3d-shareware-1.4");
+        script_ = ScriptPath("WL1.zpk");
+        if (folder_.empty() || script_.empty())
+            GTEST_SKIP() << "shareware data or WL1.zpk not found";
+    }
+    std::string folder_;
+    std::string script_;
+};
+
 struct HarnessOptions {
     int width = 640;
     int height = 400;
