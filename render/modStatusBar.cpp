@@ -774,15 +774,6 @@ void RedrawStatusItem(StatusItem item) {
 
 namespace {
 
-void CopyCanvas(const PictureEntry* picture, const Canvas& canvas, std::int32_t& redraw) {
-    if (redraw <= 0 || picture == nullptr)
-        return;
-    CopyPicture(*picture);
-    for (const CanvasItem& item : canvas)
-        CopyItem(item, picture->DestRect, picture->DestRect);
-    redraw -= 1;
-}
-
 // The bar's picture and items inside the screen rectangle part only: the
 // rest of the bar is on the back buffer from an earlier copy.
 void CopyCanvasPart(const PictureEntry& picture, const Canvas& canvas, const ScreenRect& part) {
@@ -792,12 +783,20 @@ void CopyCanvasPart(const PictureEntry& picture, const Canvas& canvas, const Scr
     if (clip.Width() <= 0 || clip.Height() <= 0)
         return;
     const ScreenRect& s = picture.SourceRect;
-    CopyRects(*picture.Surface,
-              {s.left + clip.left - d.left, s.top + clip.top - d.top,
-               s.left + clip.right - d.left, s.top + clip.bottom - d.top},
-              clip.left, clip.top);
+    if (picture.Surface)
+        CopyRects(*picture.Surface,
+                  {s.left + clip.left - d.left, s.top + clip.top - d.top,
+                   s.left + clip.right - d.left, s.top + clip.bottom - d.top},
+                  clip.left, clip.top);
     for (const CanvasItem& item : canvas)
         CopyItem(item, d, clip);
+}
+
+void CopyCanvas(const PictureEntry* picture, const Canvas& canvas, std::int32_t& redraw) {
+    if (redraw <= 0 || picture == nullptr)
+        return;
+    CopyCanvasPart(*picture, canvas, picture->DestRect);
+    redraw -= 1;
 }
 
 void CopyStatusBar() {
